@@ -1,0 +1,106 @@
+// Record formats, written straight into the output buffer.
+#include "output/records.h"
+
+#include <initializer_list>
+#include <cstring>
+
+#include "output/fixed_format.h"
+#include "output/output_stream.h"
+#include "run/fp_stop.h"
+#include "run/run_state.h"
+
+namespace {
+
+// More than the longest record: a polygon of twelve fields of the widest values.
+constexpr size_t RECORD_ROOM = 1024;
+
+template <size_t N>
+char* put(char* p, const char (&text)[N]) {
+  std::memcpy(p, text, N - 1);
+  return p + N - 1;
+}
+
+}  // namespace
+
+void write_sphere(float x, float y, float z, float r, int16_t ctds) {
+  check_fp_stop();
+  char* p = reserve_output(RECORD_ROOM);
+  if (ctds == 0) {
+    p = put(p, "\r\nsphere { center ");
+    p = format_fixed3(p, x, 7);
+    *p++ = ' ';
+    p = format_fixed3(p, y, 7);
+    *p++ = ' ';
+    p = format_fixed3(p, z, 7);
+    p = put(p, " radius ");
+    p = format_fixed3(p, r, 5);
+    p = put(p, " }");
+  } else {
+    p = put(p, "\r\n   ");
+    p = format_fixed3(p, x, 7);
+    p = put(p, "  ");
+    p = format_fixed3(p, y, 7);
+    p = put(p, "  ");
+    p = format_fixed3(p, z, 7);
+    p = put(p, "  ");
+    p = format_fixed3(p, r, 5);
+    *p++ = ' ';
+  }
+  commit_output(p);
+}
+
+void write_break(int16_t ctds) {
+  if (ctds != 1) return;
+  char* p = reserve_output(2);
+  commit_output(put(p, "\r\n"));
+}
+
+void count_coordinate(int16_t ctds) {
+  const int64_t count = run.coords_since_break + 1;
+  if (count == run.coords_per_group && ctds == 1) {
+    write_break(ctds);
+    run.coords_since_break = 0;
+  } else {
+    run.coords_since_break = count;
+  }
+}
+
+void write_cone(float base_x, float base_y, float base_z, float base_radius, float apex_x, float apex_y,
+                float apex_z, float apex_radius) {
+  check_fp_stop();
+  char* p = reserve_output(RECORD_ROOM);
+  p = put(p, "\r\ncone { base ");
+  p = format_fixed3(p, base_x, 7);
+  *p++ = ' ';
+  p = format_fixed3(p, base_y, 7);
+  *p++ = ' ';
+  p = format_fixed3(p, base_z, 7);
+  p = put(p, "  base_radius ");
+  p = format_fixed3(p, base_radius, 5);
+  p = put(p, "  apex ");
+  p = format_fixed3(p, apex_x, 7);
+  *p++ = ' ';
+  p = format_fixed3(p, apex_y, 7);
+  *p++ = ' ';
+  p = format_fixed3(p, apex_z, 7);
+  p = put(p, "  apex_radius ");
+  p = format_fixed3(p, apex_radius, 5);
+  p = put(p, " }");
+  commit_output(p);
+}
+
+void write_polygon(const point3d& first, const point3d& second, const point3d& third, const point3d& fourth) {
+  check_fp_stop();
+  char* p = reserve_output(RECORD_ROOM);
+  p = put(p, "\r\npolygon {\r\n    points 4");
+  for (const point3d* v : {&first, &second, &third, &fourth}) {
+    p = put(p, "\r\n    vertex ");
+    p = format_fixed3(p, v->x, 7);
+    *p++ = ' ';
+    p = format_fixed3(p, v->y, 7);
+    *p++ = ' ';
+    p = format_fixed3(p, v->z, 7);
+  }
+  p = put(p, "\r\n        }");
+  commit_output(p);
+}

@@ -1,0 +1,24 @@
+// The records of "sphere.vo". They write and do not count: the generators count.
+// Each record that carries computed numbers first lets the floating-point stop
+// decide, so a record whose computation failed is never written.
+#pragma once
+
+#include <cstdint>
+
+#include "shapes/extended_math.h"
+
+// A sphere record, or with ctds not 0 a CTDS coordinate line.
+void write_sphere(float x, float y, float z, float r, int16_t ctds);
+
+// A blank line, in the CTDS dialect only.
+void write_break(int16_t ctds);
+
+// Advances run.coords_since_break and, in the CTDS dialect, writes the blank line
+// that ends a full group of run.coords_per_group coordinates.
+void count_coordinate(int16_t ctds);
+
+void write_cone(float base_x, float base_y, float base_z, float base_radius, float apex_x, float apex_y,
+                float apex_z, float apex_radius);
+
+// A four-vertex polygon; the vertices come at double precision.
+void write_polygon(const point3d& first, const point3d& second, const point3d& third, const point3d& fourth);

@@ -1,0 +1,35 @@
+// Floating-point exceptions are detected through the sticky flags of the FPU
+// (x87 and SSE both, as fetestexcept reads them), which every operation raises
+// and none clears.
+#include "run/fp_stop.h"
+
+#include <cfenv>
+#include <cstdio>
+#include <cstdlib>
+
+#include "output/output_stream.h"
+#include "run/run_state.h"
+
+namespace {
+
+// When one stretch of arithmetic raised several flags, the kind reported is the
+// one the shapes' formulas can meet first: a zero count divides before anything
+// overflows, and an infinite operand is invalid before its sums would overflow.
+const char* fp_error_kind(int flags) {
+  if (flags & FE_DIVBYZERO) return "Divide by 0";
+  if (flags & FE_INVALID) return "Domain";
+  return "Overflow";
+}
+
+}  // namespace
+
+void start_fp_watch() { std::feclearexcept(FE_ALL_EXCEPT); }
+
+void check_fp_stop() {
+  const int flags = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
+  if (flags == 0) return;
+  if (run.out_file != nullptr) close_output();
+  std::fflush(stdout);
+  std::fprintf(stderr, "Floating point error: %s.\nAbnormal program termination\n", fp_error_kind(flags));
+  std::exit(3);
+}

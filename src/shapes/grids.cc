@@ -1,0 +1,152 @@
+// GRIDS: the cells of a latitude-longitude lattice, row by row, as grid bars (a
+// sphere at each corner, a cone along each edge) or as plates (one polygon).
+#include <initializer_list>
+#include <cmath>
+#include <utility>
+
+#include "output/output_file.h"
+#include "output/records.h"
+#include "run/console.h"
+#include "run/prompts.h"
+#include "run/run_state.h"
+#include "shapes/extended_math.h"
+#include "shapes/shapes.h"
+
+namespace {
+
+struct grid_cell {
+  point3 a, b, c, d;  // A (i, j), B (i + 1, j + 1), C (i, j + 1), D (i + 1, j)
+};
+
+void write_corner_sphere(const point3& corner, float radius, int16_t ctds) {
+  const point3 p = shifted(corner);
+  write_sphere(p.x, p.y, p.z, radius, ctds);
+}
+
+void write_edge(const point3& base, const point3& apex, float radius) {
+  const point3 b = shifted(base);
+  const point3 a = shifted(apex);
+  write_cone(b.x, b.y, b.z, radius, a.x, a.y, a.z, radius);
+}
+
+// Spheres in the order A, B, C, D; cones along the border A, D, B, C.
+void write_bars(const grid_cell& cell, float intersection_radius, float connector_radius, int16_t ctds) {
+  if (intersection_radius > 0) {
+    for (const point3* corner : {&cell.a, &cell.b, &cell.c, &cell.d}) {
+      write_corner_sphere(*corner, intersection_radius, ctds);
+      write_break(ctds);
+    }
+  }
+  // A CTDS cell closes its outline with A again.
+  if (ctds != 0) write_corner_sphere(cell.a, intersection_radius, ctds);
+  if (connector_radius > 0) {
+    write_edge(cell.a, cell.d, connector_radius);
+    write_edge(cell.d, cell.b, connector_radius);
+    write_edge(cell.b, cell.c, connector_radius);
+    write_edge(cell.c, cell.a, connector_radius);
+  }
+  if (intersection_radius > 0) run.sphere_count += 4;
+  if (connector_radius > 0) run.cone_polygon_count += 4;
+}
+
+void write_plate(const grid_cell& cell) {
+  write_polygon(shifted_wide(cell.a), shifted_wide(cell.d), shifted_wide(cell.b), shifted_wide(cell.c));
+  run.cone_polygon_count += 1;
+}
+
+point3 lattice_point(float ring_radius, float z, double phi) {
+  return {narrow(std::cos(phi) * extended(ring_radius)), narrow(std::sin(phi) * extended(ring_radius)), z};
+}
+
+}  // namespace
+
+void make_grids(int16_t extended_options, int16_t ctds) {
+  int16_t vertical_divisions = 0;
+  int16_t vertical_start = 0;
+  int16_t vertical_end = 0;
+  int16_t horizontal_divisions = 0;
+  int16_t horizontal_start = 0;
+  int16_t horizontal_end = 0;
+  float intersection_radius = 0;
+  float connector_radius = 0;
+  float final_radius = 0;
+  char look = 0;
+
+  // Without the extended options an axis runs from 0 to its count; a negative count
+  // leaves it empty, as a negative count writes nothing in the other shapes.
+  console_write("\n\n\n        -=< GRIDS >=-\n");
+  ask_int("\nEnter number of vertical disections\n", &vertical_divisions);
+  if (extended_options != 0) {
+    ask_int("\nEnter starting vertical disection\n", &vertical_start);
+    ask_int("\nEnter ending vertical disection\n", &vertical_end);
+    if (vertical_start > vertical_end) std::swap(vertical_start, vertical_end);
+  } else if (vertical_divisions > 0) {
+    vertical_end = vertical_divisions;
+  }
+  ask_int("\nEnter number of horizontal disections\n", &horizontal_divisions);
+  if (extended_options != 0) {
+    ask_int("\nEnter starting horizontal disection\n", &horizontal_start);
+    ask_int("\nEnter ending horizontal disection\n", &horizontal_end);
+    if (horizontal_start > horizontal_end) std::swap(horizontal_start, horizontal_end);
+  } else if (horizontal_divisions > 0) {
+    horizontal_end = horizontal_divisions;
+  }
+  ask_float("\nEnter Radius of the intersection spheres\n", &intersection_radius);
+  if (ctds == 0) ask_float("\nEnter Radius of the connector bars\n", &connector_radius);
+  ask_float("\nEnter Radius of the final sphere\n", &final_radius);
+  ask_xyz("\nOff-center location (X Y Z) seperated by spaces\n", &run.offset.x, &run.offset.y, &run.offset.z);
+  look = ctds == 0 ? ask_choice("\nDo you want Grids or Plates (G or P)\n", "GgPp") : 'g';
+  const bool plates = look == 'P' || look == 'p';
+
+  const float lat_step = narrow(extended(PI_F) / horizontal_divisions);
+  const float lon_step = narrow(extended(2.0f) * PI_F / vertical_divisions);
+
+  open_output(ctds);
+  run.echo_lead = ctds != 0 ? ';' : ' ';
+  write_echo_line("\n%c                        SPHERE TYPE = GRIDS");
+  write_echo_line("\n%c                VERTICAL DISECTIONS = %d", vertical_divisions);
+  if (extended_options != 0) {
+    write_echo_line("\n%c        STARTING VERTICAL DISECTION = %d", vertical_start);
+    write_echo_line("\n%c          ENDING VERTICAL DISECTION = %d", vertical_end);
+  }
+  write_echo_line("\n%c              HORIZONTAL DISECTIONS = %d", horizontal_divisions);
+  if (extended_options != 0) {
+    write_echo_line("\n%c      STARTING HORIZONTAL DISECTION = %d", horizontal_start);
+    write_echo_line("\n%c        ENDING HORIZONTAL DISECTION = %d", horizontal_end);
+  }
+  write_echo_line("\n%c                  OFF-CENTER X AXIS = % 8.3f", double(run.offset.x));
+  write_echo_line("\n%c                  OFF-CENTER Y AXIS = % 8.3f", double(run.offset.y));
+  write_echo_line("\n%c                  OFF-CENTER Z AXIS = % 8.3f", double(run.offset.z));
+  write_echo_line("\n%c     RADIUS OF INTERSECTION SPHERES = % 8.3f", double(intersection_radius));
+  write_echo_line("\n%c          RADIUS OF CONNECTOR CONES = % 8.3f", double(connector_radius));
+  write_echo_line("\n%c                TOTAL SPHERE RADIUS = % 8.3f", double(final_radius));
+  write_echo_line(plates ? "\n%c                        OUTPUT LOOK = PLATES "
+                         : "\n%c                        OUTPUT LOOK = GRIDS ");
+  close_echo_block();
+
+  // Start never lies above end here, so the walk from start to end never wraps.
+  for (int row = horizontal_start; row != horizontal_end; ++row) {
+    const double theta0 = angle(row, lat_step);
+    const double theta1 = angle(row + 1, lat_step);
+    const float rho0 = narrow(std::sin(theta0) * extended(final_radius));
+    const float z0 = narrow(std::cos(theta0) * extended(final_radius));
+    const float rho1 = narrow(std::sin(theta1) * extended(final_radius));
+    const float z1 = narrow(std::cos(theta1) * extended(final_radius));
+    run.cur.z = z0;
+    for (int column = vertical_start; column != vertical_end; ++column) {
+      const double phi0 = angle(column, lon_step);
+      const double phi1 = angle(column + 1, lon_step);
+      grid_cell cell;
+      cell.a = lattice_point(rho0, z0, phi0);
+      cell.b = lattice_point(rho1, z1, phi1);
+      cell.c = lattice_point(rho0, z0, phi1);
+      cell.d = lattice_point(rho1, z1, phi0);
+      run.cur = cell.a;
+      if (plates) {
+        write_plate(cell);
+      } else {
+        write_bars(cell, intersection_radius, connector_radius, ctds);
+      }
+    }
+  }
+}
