@@ -3,6 +3,7 @@
 #include "run/answer_parsing.h"
 
 #include <cfenv>
+#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
 
@@ -62,4 +63,11 @@ const char* scan_float(const char* text, float* target) {
   *target = std::strtof(number, nullptr);
   std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
   return end;
+}
+
+void scan_xyz(const char* text, float* x, float* y, float* z) {
+  for (float* target : {x, y, z}) {
+    text = scan_float(text, target);
+    if (text == nullptr) return;
+  }
 }

@@ -15,3 +15,8 @@ const char* scan_int16(const char* text, int16_t* target);
 // of the number; returns nullptr and leaves *target as it was when there is none.
 // Raises no floating-point exception flag.
 const char* scan_float(const char* text, float* target);
+
+// Reads up to three such numbers, with any white space or none between them, into
+// x, y and z in that order; stops at the first that cannot be read, leaving that
+// target and the ones after it as they were.
+void scan_xyz(const char* text, float* x, float* y, float* z);

@@ -1,7 +1,6 @@
 // The prompt operations over the console and the answer grammar.
 #include "run/prompts.h"
 
-#include <initializer_list>
 #include <cstring>
 
 #include "run/answer_parsing.h"
@@ -22,13 +21,7 @@ void ask_int(const char* prompt, int16_t* target) { scan_int16(read_answer(promp
 
 void ask_float(const char* prompt, float* target) { scan_float(read_answer(prompt), target); }
 
-void ask_xyz(const char* prompt, float* x, float* y, float* z) {
-  const char* p = read_answer(prompt);
-  for (float* target : {x, y, z}) {
-    p = scan_float(p, target);
-    if (p == nullptr) return;
-  }
-}
+void ask_xyz(const char* prompt, float* x, float* y, float* z) { scan_xyz(read_answer(prompt), x, y, z); }
 
 char ask_key(const char* prompt, const char* accepted, bool echo) {
   for (;;) {
