@@ -127,3 +127,14 @@ std::vector<std::string> body_lines(const std::string& file) {
   if (had_totals && last > first + 1 && (lines[last - 1].empty() || lines[last - 1] == ";")) --last;
   return std::vector<std::string>(lines.begin() + long(std::min(first + 1, lines.size())), lines.begin() + long(last));
 }
+
+std::vector<double> numbers_in(const std::string& line) {
+  std::vector<double> numbers;
+  std::istringstream words(line);
+  for (std::string word; words >> word;) {
+    char* end = nullptr;
+    const double value = std::strtod(word.c_str(), &end);
+    if (end != word.c_str() && *end == '\0') numbers.push_back(value);
+  }
+  return numbers;
+}

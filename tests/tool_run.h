@@ -46,3 +46,6 @@ std::vector<std::string> file_lines(const std::string& file);
 
 // The lines after the closing line of the header and before the totals.
 std::vector<std::string> body_lines(const std::string& file);
+
+// The numbers of a record line, in order.
+std::vector<double> numbers_in(const std::string& line);

@@ -51,6 +51,8 @@ void skip_escape_sequence() {
 }
 
 [[noreturn]] void stop_at_end_of_input() {
+  // At a terminal the message goes on a line of its own, below the prompt.
+  if (at_terminal) std::putchar('\n');
   std::fflush(stdout);
   std::fputs("orbiform: input ended before the answers were complete\n", stderr);
   std::exit(1);

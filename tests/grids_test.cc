@@ -1,0 +1,149 @@
+// GRIDS end to end: the worked runs byte for byte, and the cases of the cell walk.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tool_run.h"
+
+namespace {
+
+struct golden_run {
+  const char* name;
+  const char* input;
+  std::vector<std::string> options;
+};
+
+TEST(GridsTest, WorkedRunsMatchTheirFilesByteForByte) {
+  const golden_run runs[] = {
+      {"grids_bars_2x2.vo", "g2\n2\n1\n0.5\n10\n0 0 0\nG", {}},
+      {"grids_plates_2x2.vo", "g2\n2\n1\n0.5\n10\n0 0 0\nP", {}},
+      {"grids_extended_bars.vo", "g4\n0\n1\n4\n1\n2\n0.5\n0.25\n10\n1 2 3\nG", {"-XT"}},
+      {"grids_extended_plates.vo", "g4\n0\n1\n4\n1\n2\n0.5\n0.25\n10\n1 2 3\np", {"-XT"}},
+      {"grids_extended_ctds.vo", "g4\n0\n1\n4\n1\n2\n0.5\n10\n1 2 3\n", {"-XT", "-CT"}},
+  };
+  for (const golden_run& r : runs) {
+    const tool_result result = run_tool(r.input, r.options);
+    EXPECT_EQ(result.status, 0) << r.name;
+    EXPECT_EQ(result.err, "") << r.name;
+    EXPECT_EQ(result.file, golden(r.name)) << r.name;
+  }
+}
+
+TEST(GridsTest, TheFirstCellSitsAtTheNorthPole) {
+  const std::vector<std::string> body = body_lines(run_tool("g2\n2\n1\n0.5\n10\n0 0 0\nP").file);
+  const std::vector<std::string> first_plate(body.begin(), body.begin() + 7);
+  EXPECT_EQ(first_plate, (std::vector<std::string>{
+                             "polygon {",
+                             "    points 4",
+                             "    vertex   0.000   0.000  10.000",
+                             "    vertex  10.000   0.000  -0.000",
+                             "    vertex -10.000  -0.000  -0.000",
+                             "    vertex   0.000   0.000  10.000",
+                             "        }",
+                         }));
+}
+
+TEST(GridsTest, CtdsDialectAsksNeitherConnectorNorLook) {
+  const tool_result result = run_tool("g4\n0\n1\n4\n1\n2\n0.5\n10\n1 2 3\n", {"-XT", "-CT"});
+  EXPECT_EQ(result.out.find("connector bars"), std::string::npos);
+  EXPECT_EQ(result.out.find("Grids or Plates"), std::string::npos);
+  EXPECT_NE(result.file.find(";          RADIUS OF CONNECTOR CONES =    0.000\r\n"), std::string::npos);
+  EXPECT_NE(result.file.find(";                        OUTPUT LOOK = GRIDS "), std::string::npos);
+}
+
+struct walk_case {
+  const char* what;
+  const char* input;  // after the menu key
+  std::vector<std::string> options;
+  const char* echo;  // a line the header must hold, or ""
+  int body_lines;
+  const char* spheres;
+  const char* cones_or_polygons;
+};
+
+TEST(GridsTest, CellWalkCases) {
+  const walk_case cases[] = {
+      {"start above end is exchanged", "4\n1\n0\n4\n2\n1\n0.5\n0.25\n10\n1 2 3\nG", {"-XT"},
+       "STARTING HORIZONTAL DISECTION = 1\r\n", 8, "4", "4"},
+      {"start equal to end gives no cells", "4\n1\n1\n4\n0\n4\n0.5\n0.25\n10\n0 0 0\nG", {"-XT"},
+       "ENDING VERTICAL DISECTION = 1\r\n", 0, "0", "0"},
+      {"ranges past the count continue the angles", "4\n0\n6\n4\n3\n6\n0.5\n0.25\n10\n0 0 0\nG", {"-XT"}, "", 6 * 3 * 8,
+       "72", "72"},
+      {"a negative count with extended options mirrors", "-4\n0\n2\n4\n0\n1\n1\n0\n10\n0 0 0\nP", {"-XT"}, "", 2 * 7, "0",
+       "2"},
+      {"a negative count without them writes no cells", "-8\n3\n1\n0.5\n10\n0 0 0\nG", {}, "VERTICAL DISECTIONS = -8\r\n",
+       0, "0", "0"},
+      {"zero intersection radius keeps the cones", "8\n3\n0\n0.5\n10\n0 0 0\nG", {}, "", 24 * 4, "0", "96"},
+      {"both radii at zero leave the body empty", "8\n3\n-1\n0\n10\n0 0 0\ng", {}, "", 0, "0", "0"},
+      {"plates whatever the radii", "8\n3\n-1\n0\n10\n0 0 0\np", {}, "OUTPUT LOOK = PLATES \r\n", 24 * 7, "0", "24"},
+      {"CTDS with no intersection radius: one line per cell", "8\n3\n0\n10\n0 0 0\n", {"-CT"}, "", 24, "0", ""},
+      {"CTDS with one: five lines and four blanks per cell", "8\n3\n0.1\n10\n0 0 0\n", {"-CT"}, "", 24 * 9, "96", ""},
+  };
+  for (const walk_case& c : cases) {
+    const tool_result result = run_tool(std::string("g") + c.input, c.options);
+    ASSERT_EQ(result.status, 0) << c.what;
+    if (*c.echo) {
+      EXPECT_NE(result.file.find(c.echo), std::string::npos) << c.what;
+    }
+    EXPECT_EQ(body_lines(result.file).size(), size_t(c.body_lines)) << c.what;
+    const bool ctds = !c.options.empty() && c.options.back() == "-CT";
+    const std::string totals = ctds ? std::string("\r\n;\r\n; TOTAL # coordinates  = ") + c.spheres
+                                    : std::string("// TOTAL # SPHERES  = ") + c.spheres +
+                                          "\r\n// TOTAL # CONES OR POLYGONS = " + c.cones_or_polygons;
+    EXPECT_TRUE(ends_with(result.file, totals)) << c.what;
+  }
+}
+
+TEST(GridsTest, AnExchangedRangeGivesTheCellsOfTheOrderedOne) {
+  const std::string ordered = run_tool("g4\n0\n1\n4\n1\n2\n0.5\n0.25\n10\n1 2 3\nG", {"-XT"}).file;
+  const std::string exchanged = run_tool("g4\n1\n0\n4\n2\n1\n0.5\n0.25\n10\n1 2 3\nG", {"-XT"}).file;
+  EXPECT_EQ(exchanged, ordered);
+}
+
+TEST(GridsTest, ANegativeCountWithExtendedOptionsMirrorsTheLattice) {
+  const std::vector<std::string> forward = body_lines(run_tool("g4\n0\n2\n4\n1\n2\n0.5\n10\n0 0 0\n", {"-XT", "-CT"}).file);
+  const std::vector<std::string> mirrored = body_lines(run_tool("g-4\n0\n2\n4\n1\n2\n0.5\n10\n0 0 0\n", {"-XT", "-CT"}).file);
+  ASSERT_EQ(forward.size(), 18u);
+  ASSERT_EQ(mirrored.size(), forward.size());
+  for (size_t i = 0; i < forward.size(); ++i) {
+    const std::vector<double> a = numbers_in(forward[i]), b = numbers_in(mirrored[i]);
+    ASSERT_EQ(a.size(), b.size());
+    if (a.empty()) continue;
+    EXPECT_EQ(b[0], a[0]) << i;
+    EXPECT_EQ(b[1], -a[1]) << i;
+    EXPECT_EQ(b[2], a[2]) << i;
+  }
+}
+
+TEST(GridsTest, CtdsCellRepeatsCornerAWithoutABlankLine) {
+  const std::vector<std::string> body = body_lines(run_tool("g4\n0\n2\n4\n1\n2\n0.5\n10\n1 2 3\n", {"-XT", "-CT"}).file);
+  ASSERT_EQ(body.size(), 18u);
+  EXPECT_EQ(body[8], body[0]);           // A again closes the first cell
+  EXPECT_EQ(body[9], body[4]);           // the second cell's A is the first one's C
+  EXPECT_FALSE(body[9].empty());         // and follows the repeated line directly
+  EXPECT_EQ(body[17], body[9]);
+}
+
+TEST(GridsTest, PolygonVerticesKeepDoublePrecision) {
+  // Corner A of the cell is x = 7.071 and floats are 2 apart at 3e7: the sphere's
+  // sum rounds to 30000008, the polygon's keeps its decimals.
+  const char* cell = "g4\n0\n1\n4\n1\n2\n0.5\n0.25\n10\n30000000 0 0\n";
+  const std::vector<std::string> plate = body_lines(run_tool(cell + std::string("P"), {"-XT"}).file);
+  ASSERT_GE(plate.size(), 3u);
+  EXPECT_EQ(plate[2], "    vertex  30000007.071   0.000   7.071");
+  const std::vector<std::string> bars = body_lines(run_tool(cell + std::string("G"), {"-XT"}).file);
+  ASSERT_GE(bars.size(), 1u);
+  EXPECT_EQ(bars[0], "sphere { center  30000008.000   0.000   7.071 radius  0.500 }");
+}
+
+TEST(GridsTest, ZeroDivisionsStopBeforeTheFile) {
+  for (const char* input : {"g0\n2\n1\n0.5\n10\n0 0 0\nG", "g2\n0\n1\n0.5\n10\n0 0 0\nG"}) {
+    scratch_dir dir;
+    const tool_result result = run_tool_in(dir, input);
+    EXPECT_EQ(result.status, 3) << input;
+    EXPECT_EQ(result.err, "Floating point error: Divide by 0.\nAbnormal program termination\n") << input;
+    EXPECT_FALSE(result.wrote_file) << input;
+  }
+}
+
+}  // namespace

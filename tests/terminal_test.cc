@@ -1,0 +1,184 @@
+// The tool at a real terminal, through a pseudo-terminal: keys taken at once, the
+// menu key unseen, a key prompt's key echoed, and the terminal's modes given back.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <pty.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utmp.h>
+
+#include <chrono>
+#include <csignal>
+#include <string>
+
+#include "tool_run.h"
+
+namespace {
+
+class terminal_session {
+ public:
+  explicit terminal_session(const scratch_dir& dir) {
+    int replica = -1;
+    if (openpty(&main_, &replica, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
+    tcgetattr(replica, &initial_modes_);
+    child_ = fork();
+    if (child_ == 0) {
+      close(main_);
+      login_tty(replica);
+      if (chdir(dir.path().c_str()) != 0) _exit(126);
+      execl(ORBIFORM_BIN, ORBIFORM_BIN, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(replica);
+  }
+
+  ~terminal_session() {
+    if (child_ > 0) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+    }
+    close(main_);
+  }
+
+  // Reads what the tool shows until text has appeared; false after five seconds.
+  bool wait_for(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (shown_.find(text, consumed_) == std::string::npos) {
+      if (std::chrono::steady_clock::now() > deadline || !read_some(100)) return false;
+    }
+    consumed_ = shown_.find(text, consumed_) + text.size();
+    return true;
+  }
+
+  // Whether the next thing shown, from the end of the last awaited text, is text.
+  bool shows_next(const std::string& text) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (shown_.size() < consumed_ + text.size()) {
+      if (std::chrono::steady_clock::now() > deadline || !read_some(100)) break;
+    }
+    const bool same = shown_.compare(consumed_, text.size(), text) == 0;
+    if (same) consumed_ += text.size();
+    return same;
+  }
+
+  // Waits until the tool has put the terminal into one-key mode.
+  bool wait_for_key_mode() {
+    for (int i = 0; i < 500; ++i) {
+      if (!(modes().c_lflag & ICANON)) return true;
+      usleep(10000);
+    }
+    return false;
+  }
+
+  void type(const std::string& keys) { ASSERT_EQ(write(main_, keys.data(), keys.size()), ssize_t(keys.size())); }
+
+  // Waits for the tool to end and returns its status, or 128 + the signal.
+  int finish() {
+    while (read_some(100)) {
+    }
+    int status = 0;
+    waitpid(child_, &status, 0);
+    child_ = -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  }
+
+  termios modes() const {
+    termios now{};
+    tcgetattr(main_, &now);
+    return now;
+  }
+  const termios& initial_modes() const { return initial_modes_; }
+
+ private:
+  bool read_some(int milliseconds) {
+    pollfd fd{main_, POLLIN, 0};
+    if (poll(&fd, 1, milliseconds) <= 0) return fd.revents == 0 && milliseconds > 0 && child_alive();
+    char buffer[4096];
+    const ssize_t got = read(main_, buffer, sizeof buffer);
+    if (got <= 0) return false;
+    shown_.append(buffer, size_t(got));
+    return true;
+  }
+
+  bool child_alive() const { return child_ > 0 && waitpid(child_, nullptr, WNOHANG) == 0; }
+
+  int main_ = -1;
+  pid_t child_ = -1;
+  termios initial_modes_{};
+  std::string shown_;
+  size_t consumed_ = 0;
+};
+
+void expect_same_modes(const termios& now, const termios& before) {
+  EXPECT_EQ(now.c_lflag, before.c_lflag);
+  EXPECT_EQ(now.c_iflag, before.c_iflag);
+  EXPECT_EQ(now.c_cc[VMIN], before.c_cc[VMIN]);
+  EXPECT_EQ(now.c_cc[VTIME], before.c_cc[VTIME]);
+}
+
+TEST(TerminalTest, KeysAtOnceWithAndWithoutEchoAndTheModesBackAtTheEnd) {
+  scratch_dir dir;
+  terminal_session session(dir);
+  ASSERT_TRUE(session.wait_for("S = SPHERES   G = GRIDS   P = SPIRALS"));
+  ASSERT_TRUE(session.wait_for_key_mode());
+  session.type("s");
+  // No Enter was typed, and the menu key does not show: the title follows the choices.
+  EXPECT_TRUE(session.shows_next("\r\n\r\n\r\n        -=< SPHERES >=-\r\n"));
+  for (const char* answer : {"4\r", "4\r", "1\r", "10\r", "0 0 0\r"}) session.type(answer);
+  ASSERT_TRUE(session.wait_for("Do you want Beaded or Smooth (B or S)\r\n"));
+  ASSERT_TRUE(session.wait_for_key_mode());
+  session.type("x");
+  EXPECT_TRUE(session.shows_next("x\r\nDo you want Beaded or Smooth (B or S)\r\n"));
+  ASSERT_TRUE(session.wait_for_key_mode());
+  session.type("S");
+  EXPECT_TRUE(session.shows_next("S\r\n\r\n  Total # spheres generated  = 25"));
+  EXPECT_EQ(session.finish(), 0);
+  expect_same_modes(session.modes(), session.initial_modes());
+  EXPECT_NE(read_file(dir.file("sphere.vo")).find("// TOTAL # SPHERES  = 25"), std::string::npos);
+}
+
+TEST(TerminalTest, TheRefusedAndTheAcceptedKeyAreShownWhereTheyWereTyped) {
+  scratch_dir dir;
+  terminal_session session(dir);
+  ASSERT_TRUE(session.wait_for("P = SPIRALS"));
+  ASSERT_TRUE(session.wait_for_key_mode());
+  session.type("p");
+  ASSERT_TRUE(session.wait_for("( F or B )\r\n"));
+  ASSERT_TRUE(session.wait_for_key_mode());
+  session.type("q");
+  EXPECT_TRUE(session.shows_next("q\r\nDo you want spiral to turn Forwards or Backwards ( F or B )\r\n"));
+  ASSERT_TRUE(session.wait_for_key_mode());
+  session.type("b");
+  EXPECT_TRUE(session.shows_next("b\r\nEnter number of turns around the sphere\r\n"));
+}
+
+TEST(TerminalTest, CtrlCAtAKeyPromptInterruptsAndGivesTheModesBack) {
+  scratch_dir dir;
+  terminal_session session(dir);
+  ASSERT_TRUE(session.wait_for("P = SPIRALS"));
+  ASSERT_TRUE(session.wait_for_key_mode());
+  session.type("\x03");
+  EXPECT_EQ(session.finish(), 128 + SIGINT);
+  expect_same_modes(session.modes(), session.initial_modes());
+  EXPECT_FALSE(access(dir.file("sphere.vo").c_str(), F_OK) == 0);
+}
+
+TEST(TerminalTest, CursorKeysAreRefusedAsOneKeyWithoutEcho) {
+  scratch_dir dir;
+  terminal_session session(dir);
+  ASSERT_TRUE(session.wait_for("P = SPIRALS"));
+  ASSERT_TRUE(session.wait_for_key_mode());
+  session.type("p");
+  ASSERT_TRUE(session.wait_for("( F or B )\r\n"));
+  ASSERT_TRUE(session.wait_for_key_mode());
+  // The down-arrow key ends in "B", which must not pass for Backwards.
+  session.type("\x1b[B");
+  EXPECT_TRUE(session.shows_next("\r\nDo you want spiral to turn Forwards or Backwards ( F or B )\r\n"));
+  ASSERT_TRUE(session.wait_for_key_mode());
+  session.type("f");
+  EXPECT_TRUE(session.shows_next("f\r\nEnter number of turns around the sphere\r\n"));
+}
+
+}  // namespace
