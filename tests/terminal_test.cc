@@ -19,7 +19,9 @@ namespace {
 
 class terminal_session {
  public:
-  explicit terminal_session(const scratch_dir& dir) {
+  // With job_control the tool runs as a job of a small shell, which says
+  // "<stopped>" when the tool is suspended and continues it on a typed line.
+  explicit terminal_session(const scratch_dir& dir, bool job_control = false) {
     int replica = -1;
     if (openpty(&main_, &replica, nullptr, nullptr, nullptr) != 0) throw std::runtime_error("openpty failed");
     tcgetattr(replica, &initial_modes_);
@@ -28,6 +30,7 @@ class terminal_session {
       close(main_);
       login_tty(replica);
       if (chdir(dir.path().c_str()) != 0) _exit(126);
+      if (job_control) run_as_job();
       execl(ORBIFORM_BIN, ORBIFORM_BIN, static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -102,6 +105,32 @@ class terminal_session {
     return true;
   }
 
+  [[noreturn]] static void run_as_job() {
+    std::signal(SIGTTOU, SIG_IGN);
+    const pid_t tool = fork();
+    if (tool == 0) {
+      setpgid(0, 0);
+      tcsetpgrp(STDIN_FILENO, getpid());
+      std::signal(SIGTTOU, SIG_DFL);
+      execl(ORBIFORM_BIN, ORBIFORM_BIN, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    setpgid(tool, tool);
+    tcsetpgrp(STDIN_FILENO, tool);
+    for (;;) {
+      int status = 0;
+      waitpid(tool, &status, WUNTRACED);
+      if (!WIFSTOPPED(status)) _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+      // The modes are left as the tool left them, to be looked at while it is stopped.
+      tcsetpgrp(STDIN_FILENO, getpgrp());
+      if (write(STDOUT_FILENO, "<stopped>", 9) != 9) _exit(125);
+      char line[16];
+      if (read(STDIN_FILENO, line, sizeof line) <= 0) _exit(124);
+      tcsetpgrp(STDIN_FILENO, tool);
+      kill(-tool, SIGCONT);
+    }
+  }
+
   bool child_alive() const { return child_ > 0 && waitpid(child_, nullptr, WNOHANG) == 0; }
 
   int main_ = -1;
@@ -163,6 +192,26 @@ TEST(TerminalTest, CtrlCAtAKeyPromptInterruptsAndGivesTheModesBack) {
   EXPECT_EQ(session.finish(), 128 + SIGINT);
   expect_same_modes(session.modes(), session.initial_modes());
   EXPECT_FALSE(access(dir.file("sphere.vo").c_str(), F_OK) == 0);
+}
+
+TEST(TerminalTest, CtrlZGivesTheModesBackWhileSuspendedAndTakesKeysAgainAfter) {
+  scratch_dir dir;
+  terminal_session session(dir, true);
+  ASSERT_TRUE(session.wait_for("P = SPIRALS"));
+  ASSERT_TRUE(session.wait_for_key_mode());
+  session.type("p");
+  ASSERT_TRUE(session.wait_for("( F or B )\r\n"));
+  ASSERT_TRUE(session.wait_for_key_mode());
+  session.type("\x1a");
+  ASSERT_TRUE(session.wait_for("<stopped>"));
+  expect_same_modes(session.modes(), session.initial_modes());
+  session.type("\r");  // the shell's "fg"
+  ASSERT_TRUE(session.wait_for_key_mode());
+  session.type("f");
+  EXPECT_TRUE(session.wait_for("f\r\nEnter number of turns around the sphere\r\n"));
+  session.type("\x03");
+  EXPECT_EQ(session.finish(), 128 + SIGINT);
+  expect_same_modes(session.modes(), session.initial_modes());
 }
 
 TEST(TerminalTest, CursorKeysAreRefusedAsOneKeyWithoutEcho) {

@@ -27,26 +27,15 @@ void restore_user_modes() {
   if (key_mode_on) tcsetattr(STDIN_FILENO, TCSANOW, &user_modes);
 }
 
-void on_ending_signal(int signal_number) {
-  restore_user_modes();
+// The handler's own signal is blocked while it runs; unblocked, the signal raised
+// again with its default action takes effect at once.
+void raise_default(int signal_number) {
   std::signal(signal_number, SIG_DFL);
+  sigset_t just_this;
+  sigemptyset(&just_this);
+  sigaddset(&just_this, signal_number);
+  sigprocmask(SIG_UNBLOCK, &just_this, nullptr);
   std::raise(signal_number);
-}
-
-void on_stop_signal(int) {
-  const int saved_errno = errno;
-  restore_user_modes();
-  std::signal(SIGTSTP, SIG_DFL);
-  std::raise(SIGTSTP);
-  // Here the run continues after the suspension; the shell may have changed the
-  // modes meanwhile, and those are the ones to give back at the end.
-  tcgetattr(STDIN_FILENO, &user_modes);
-  struct sigaction again {};
-  again.sa_handler = on_stop_signal;
-  again.sa_flags = SA_RESTART;
-  sigaction(SIGTSTP, &again, nullptr);
-  if (key_mode_on) apply_key_mode();
-  errno = saved_errno;
 }
 
 void install(int signal_number, void (*handler)(int)) {
@@ -55,6 +44,23 @@ void install(int signal_number, void (*handler)(int)) {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   sigaction(signal_number, &action, nullptr);
+}
+
+void on_ending_signal(int signal_number) {
+  restore_user_modes();
+  raise_default(signal_number);
+}
+
+void on_stop_signal(int) {
+  const int saved_errno = errno;
+  restore_user_modes();
+  raise_default(SIGTSTP);
+  // Here the run continues after the suspension; the shell may have changed the
+  // modes meanwhile, and those are the ones to give back at the end.
+  tcgetattr(STDIN_FILENO, &user_modes);
+  install(SIGTSTP, on_stop_signal);
+  if (key_mode_on) apply_key_mode();
+  errno = saved_errno;
 }
 
 }  // namespace
