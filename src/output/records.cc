@@ -55,16 +55,6 @@ void write_break(int16_t ctds) {
   commit_output(put(p, "\r\n"));
 }
 
-void count_coordinate(int16_t ctds) {
-  const int64_t count = run.coords_since_break + 1;
-  if (count == run.coords_per_group && ctds == 1) {
-    write_break(ctds);
-    run.coords_since_break = 0;
-  } else {
-    run.coords_since_break = count;
-  }
-}
-
 void write_cone(float base_x, float base_y, float base_z, float base_radius, float apex_x, float apex_y,
                 float apex_z, float apex_radius) {
   check_fp_stop();

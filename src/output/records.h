@@ -13,10 +13,6 @@ void write_sphere(float x, float y, float z, float r, int16_t ctds);
 // A blank line, in the CTDS dialect only.
 void write_break(int16_t ctds);
 
-// Advances run.coords_since_break and, in the CTDS dialect, writes the blank line
-// that ends a full group of run.coords_per_group coordinates.
-void count_coordinate(int16_t ctds);
-
 void write_cone(float base_x, float base_y, float base_z, float base_radius, float apex_x, float apex_y,
                 float apex_z, float apex_radius);
 

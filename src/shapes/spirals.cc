@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "output/output_file.h"
+#include "output/coordinate_groups.h"
 #include "output/records.h"
 #include "run/console.h"
 #include "run/prompts.h"
