@@ -11,7 +11,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -28,6 +27,8 @@ struct scenario {
   std::string answers;
 };
 
+// Times are the processor time (user and system) of the run, which the load of
+// other processes on the machine disturbs less than the time on the clock.
 struct run_figures {
   double seconds;
   long peak_kib;
@@ -39,35 +40,64 @@ struct run_figures {
   std::exit(2);
 }
 
-double seconds_since(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+double processor_seconds(const rusage& usage) {
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-// Runs one build of the tool in dir with the answers on standard input.
-run_figures run_tool(const char* binary, const std::string& dir, const scenario& s) {
-  const std::string answers_path = dir + "/answers";
-  std::ofstream(answers_path, std::ios::binary) << s.answers;
-  const std::string totals_path = dir + "/totals";
-  const auto start = std::chrono::steady_clock::now();
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// "--peak-of COMMAND...": runs the command as a child of this small process and
+// prints its peak resident size in KiB on standard error. A process keeps the peak
+// of the image it came from, so the tool must come from a small one, not from the
+// benchmark that has held whole files in memory.
+int report_peak_of(char** command) {
   const pid_t child = fork();
   if (child == 0) {
-    const int in = open(answers_path.c_str(), O_RDONLY);
-    const int out = open(totals_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(126);
-    dup2(in, 0);
-    dup2(out, 1);
-    if (*s.option) {
-      execl(binary, binary, s.option, static_cast<char*>(nullptr));
-    } else {
-      execl(binary, binary, static_cast<char*>(nullptr));
-    }
+    execv(command[0], command);
     _exit(127);
   }
   int status = 0;
   rusage usage{};
   wait4(child, &status, 0, &usage);
-  run_figures figures{seconds_since(start), usage.ru_maxrss, 0};
+  std::fprintf(stderr, "%ld\n", usage.ru_maxrss);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// Runs one build of the tool in dir with the answers on standard input.
+run_figures run_tool(const char* binary, const std::string& dir, const scenario& s, bool measure_peak = false) {
+  const std::string answers_path = dir + "/answers";
+  std::ofstream(answers_path, std::ios::binary) << s.answers;
+  const std::string totals_path = dir + "/totals";
+  unlink((dir + "/sphere.vo").c_str());
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in = open(answers_path.c_str(), O_RDONLY);
+    const int out = open(totals_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int peak = open((dir + "/peak").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || peak < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    std::vector<const char*> command;
+    if (measure_peak) {
+      dup2(peak, 2);
+      command = {"/proc/self/exe", "--peak-of"};
+    }
+    command.push_back(binary);
+    if (*s.option) command.push_back(s.option);
+    command.push_back(nullptr);
+    execv(command[0], const_cast<char**>(command.data()));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  run_figures figures{processor_seconds(usage), usage.ru_maxrss, 0};
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(std::string(binary) + " failed on " + s.name);
+  if (measure_peak) figures.peak_kib = std::atol(read_all(dir + "/peak").c_str());
   std::ifstream totals(totals_path);
   const std::string text((std::istreambuf_iterator<char>(totals)), std::istreambuf_iterator<char>());
   long long spheres = 0, others = 0;
@@ -89,24 +119,27 @@ run_figures best_of(int repeat, const char* binary, const std::string& dir, cons
   return best;
 }
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// The same bytes written the way the tool writes them, in buffer-sized pieces.
+// The same bytes written the way the tool writes them, in buffer-sized pieces, by
+// a process of its own.
 double floor_seconds(const std::string& bytes, const std::string& path, int repeat) {
   double best = 1e30;
   for (int i = 0; i < repeat; ++i) {
-    const auto start = std::chrono::steady_clock::now();
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    constexpr size_t piece = 1 << 18;
-    for (size_t at = 0; at < bytes.size(); at += piece) {
-      const size_t length = std::min(piece, bytes.size() - at);
-      if (write(fd, bytes.data() + at, length) != ssize_t(length)) fail("floor write failed");
+    unlink(path.c_str());
+    const pid_t child = fork();
+    if (child == 0) {
+      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      constexpr size_t piece = 1 << 18;
+      for (size_t at = 0; at < bytes.size(); at += piece) {
+        const size_t length = std::min(piece, bytes.size() - at);
+        if (write(fd, bytes.data() + at, length) != ssize_t(length)) _exit(1);
+      }
+      _exit(close(fd) == 0 ? 0 : 1);
     }
-    close(fd);
-    best = std::min(best, seconds_since(start));
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the floor's write failed");
+    best = std::min(best, processor_seconds(usage));
   }
   return best;
 }
@@ -114,6 +147,7 @@ double floor_seconds(const std::string& bytes, const std::string& path, int repe
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 2 && std::strcmp(argv[1], "--peak-of") == 0) return report_peak_of(argv + 2);
   int repeat = 3;
   bool quick = false;
   std::string base = "/tmp";
@@ -154,12 +188,12 @@ int main(int argc, char** argv) {
   // Peak memory of a run of about 8 million records against one of 8 thousand.
   const scenario large{"GRIDS large", "-XT", "g1000\n0\n1000\n1000\n0\n1000\n0.5\n0.25\n100\n0 0 0\nG"};
   const scenario small{"GRIDS small", "-XT", "g32\n0\n32\n32\n0\n32\n0.5\n0.25\n100\n0 0 0\nG"};
-  const run_figures large_run = quick ? run_tool(FAST_BIN, dir, small) : run_tool(FAST_BIN, dir, large);
-  const run_figures small_run = run_tool(FAST_BIN, dir, small);
+  const run_figures large_run = run_tool(FAST_BIN, dir, quick ? small : large, true);
+  const run_figures small_run = run_tool(FAST_BIN, dir, small, true);
   std::printf("peak resident size: %lld records %ld KiB, %lld records %ld KiB\n", large_run.records,
               large_run.peak_kib, small_run.records, small_run.peak_kib);
 
-  for (const char* name : {"/sphere.vo", "/floor.vo", "/answers", "/totals"}) unlink((dir + name).c_str());
+  for (const char* name : {"/sphere.vo", "/floor.vo", "/answers", "/totals", "/peak"}) unlink((dir + name).c_str());
   rmdir(dir.c_str());
   return 0;
 }

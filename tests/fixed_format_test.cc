@@ -13,7 +13,8 @@
 
 namespace {
 
-std::string fast(double value, int width) {
+template <typename Real>
+std::string fast(Real value, int width) {
   char text[512];
   char* end = format_fixed3(text, value, width);
   return std::string(text, end);
@@ -57,11 +58,15 @@ TEST(FixedFormatTest, Fields) {
   for (const field_case& c : cases) {
     EXPECT_EQ(fast(c.value, c.width), c.expected) << c.value;
     EXPECT_EQ(fast(c.value, c.width), reference(c.value, c.width)) << c.value;
+    if (double(float(c.value)) == c.value) {
+      EXPECT_EQ(fast(float(c.value), c.width), c.expected) << "as a float: " << c.value;
+    }
   }
 }
 
-// Floats of every magnitude, their neighbours of ties, and doubles with more bits
-// than the thousandths can hold, each as printf prints it.
+// Floats of every magnitude, ties and their neighbours, values about the limits of
+// the exact paths, and doubles with more bits than the thousandths can hold, each
+// as printf prints it.
 TEST(FixedFormatTest, MatchesPrintfOnASeededSample) {
   std::mt19937_64 random(20261220);
   std::uniform_int_distribution<uint32_t> float_bits;
@@ -69,6 +74,7 @@ TEST(FixedFormatTest, MatchesPrintfOnASeededSample) {
   std::uniform_int_distribution<int64_t> thousandths(-100000000, 100000000);
   std::uniform_real_distribution<double> ordinary(-2000.0, 2000.0);
   std::uniform_real_distribution<double> around_the_fast_limit(-2e16, 2e16);
+  std::uniform_real_distribution<double> at_float_limit(-1e13, 1e13);
   std::feclearexcept(FE_ALL_EXCEPT);
   for (int i = 0; i < 300000; ++i) {
     float f;
@@ -82,7 +88,12 @@ TEST(FixedFormatTest, MatchesPrintfOnASeededSample) {
     // An exact tie: an odd number of half-thousandths, where it is representable.
     const double tie = (2.0 * double(thousandths(random)) + 1.0) / 2000.0;
     const double near_tie = std::nextafter(tie, 0.0);
-    for (double value : {double(f), double(float(ordinary(random))), ordinary(random), tie, near_tie}) {
+    for (float value : {f, float(ordinary(random)), float(tie), float(near_tie), float(at_float_limit(random))}) {
+      for (int width : {5, 7, 8}) {
+        ASSERT_EQ(fast(value, width), reference(value, width)) << value;
+      }
+    }
+    for (double value : {ordinary(random), tie, near_tie}) {
       for (int width : {5, 7, 8}) {
         ASSERT_EQ(fast(value, width), reference(value, width)) << value;
       }

@@ -9,42 +9,109 @@
 
 namespace {
 
-char* pad_and_copy(char* out, const char* text, int length, int width) {
-  for (int i = length; i < width; ++i) *out++ = ' ';
-  std::memcpy(out, text, length);
-  return out + length;
+// ".000" to ".999", four bytes each.
+struct fraction_texts {
+  char text[1000][4];
+  constexpr fraction_texts() : text{} {
+    for (int i = 0; i < 1000; ++i) {
+      text[i][0] = '.';
+      text[i][1] = char('0' + i / 100);
+      text[i][2] = char('0' + i / 10 % 10);
+      text[i][3] = char('0' + i % 10);
+    }
+  }
+};
+constexpr fraction_texts FRACTIONS;
+
+// "00" to "99", two bytes each.
+struct digit_pairs {
+  char text[100][2];
+  constexpr digit_pairs() : text{} {
+    for (int i = 0; i < 100; ++i) {
+      text[i][0] = char('0' + i / 10);
+      text[i][1] = char('0' + i % 10);
+    }
+  }
+};
+constexpr digit_pairs PAIRS;
+
+// The field of a value already rounded to a whole number of thousandths.
+char* put_thousandths(char* out, uint64_t thousandths, bool negative, int width) {
+  const char sign = negative ? '-' : ' ';
+  if (thousandths < 1000000) {
+    // Below 1000, the common case: at most eight characters, laid over eight blanks.
+    const unsigned integer = unsigned(thousandths) / 1000;
+    const unsigned fraction = unsigned(thousandths) - integer * 1000;
+    const int digits = 1 + (integer >= 10) + (integer >= 100);
+    const int length = digits + 5 > width ? digits + 5 : width;
+    std::memcpy(out, "        ", 8);
+    char* const point = out + length - 4;
+    std::memcpy(point, FRACTIONS.text[fraction], 4);
+    std::memcpy(point - 2, PAIRS.text[integer % 100], 2);
+    if (digits == 3) point[-3] = char('0' + integer / 100);
+    point[-1 - digits] = sign;
+    return out + length;
+  }
+  uint64_t integer = thousandths / 1000;
+  const unsigned fraction = unsigned(thousandths - integer * 1000);
+  int digits = 1;
+  for (uint64_t rest = integer; rest >= 10; rest /= 10) ++digits;
+  for (int pad = width - (digits + 5); pad > 0; --pad) *out++ = ' ';
+  *out++ = sign;
+  char* const point = out + digits;
+  char* p = point;
+  do {
+    *--p = char('0' + integer % 10);
+    integer /= 10;
+  } while (integer != 0);
+  std::memcpy(point, FRACTIONS.text[fraction], 4);
+  return point + 4;
 }
 
-// Huge values, infinities and NaNs: to_chars prints them exactly as printf would.
+// Huge values and infinities: to_chars prints them exactly as printf would.
 char* format_wide(char* out, double value, int width) {
   char text[400];
   text[0] = ' ';
   const auto result = std::to_chars(text + 1, text + sizeof text, value, std::chars_format::fixed, 3);
   const char* start = text[1] == '-' ? text + 1 : text;
-  return pad_and_copy(out, start, int(result.ptr - start), width);
+  const int length = int(result.ptr - start);
+  for (int pad = width - length; pad > 0; --pad) *out++ = ' ';
+  std::memcpy(out, start, size_t(length));
+  return out + length;
 }
 
 }  // namespace
 
-char* format_fixed3(char* out, double value, int width) {
-  // Below 9e15 the value times 1000 fits an int64. In the 64-bit significand of the
-  // extended format that product is exact for every double, so rounding it to an
-  // integer in the default mode is the ties-to-even rounding of the exact value.
-  if (!std::isfinite(value) || !(std::fabs(value) < 9e15)) return format_wide(out, value, width);
-  const long double scaled = std::fabs(static_cast<long double>(value) * 1000);
-  uint64_t thousandths = static_cast<uint64_t>(std::llrint(scaled));
+char* format_fixed3(char* out, float value, int width) {
+  const double wide = value;
+  if (!std::isfinite(wide) || std::fabs(wide) >= 4e12) return format_wide(out, wide, width);
+  // A float times 1000 is exact in a double. Below 2^52, adding 2^52 rounds it to a
+  // whole number in the default mode, ties to even, and leaves that number as the
+  // low 52 bits of the sum.
+  const double shifted = std::fabs(wide) * 1000.0 + 0x1p52;
+  uint64_t bits;
+  std::memcpy(&bits, &shifted, sizeof bits);
+  return put_thousandths(out, bits & ((uint64_t(1) << 52) - 1), std::signbit(wide), width);
+}
 
-  char text[24];
-  char* p = text + sizeof text;
-  for (int i = 0; i < 3; ++i) {
-    *--p = char('0' + thousandths % 10);
-    thousandths /= 10;
+char* format_fixed3(char* out, double value, int width) {
+  if (!std::isfinite(value) || std::fabs(value) >= 4e15) return format_wide(out, value, width);
+  // A double times 1000 is not exact in a double, so the rounding is done on the
+  // integers: value is significand * 2^exponent, with a negative exponent below
+  // 4e15, and significand * 1000 fits 63 bits.
+  uint64_t bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  const int biased_exponent = int(bits >> 52) & 0x7ff;
+  uint64_t significand = bits & ((uint64_t(1) << 52) - 1);
+  if (biased_exponent != 0) significand |= uint64_t(1) << 52;
+  const int shift = biased_exponent != 0 ? 1075 - biased_exponent : 1074;
+  const uint64_t product = significand * 1000;
+  uint64_t thousandths = 0;  // below a half when shifted out entirely
+  if (shift < 64) {
+    thousandths = product >> shift;
+    const uint64_t rest = product & ((uint64_t(1) << shift) - 1);
+    const uint64_t half = uint64_t(1) << (shift - 1);
+    thousandths += uint64_t((rest > half) | ((rest == half) & (thousandths & 1)));
   }
-  *--p = '.';
-  do {
-    *--p = char('0' + thousandths % 10);
-    thousandths /= 10;
-  } while (thousandths != 0);
-  *--p = std::signbit(value) ? '-' : ' ';
-  return pad_and_copy(out, p, int(text + sizeof text - p), width);
+  return put_thousandths(out, thousandths, (bits >> 63) != 0, width);
 }

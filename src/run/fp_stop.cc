@@ -1,6 +1,5 @@
 // Floating-point exceptions are detected through the sticky flags of the FPU
-// (x87 and SSE both, as fetestexcept reads them), which every operation raises
-// and none clears.
+// (x87 and SSE both), which every operation raises and none clears.
 #include "run/fp_stop.h"
 
 #include <cfenv>
@@ -25,9 +24,7 @@ const char* fp_error_kind(int flags) {
 
 void start_fp_watch() { std::feclearexcept(FE_ALL_EXCEPT); }
 
-void check_fp_stop() {
-  const int flags = std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
-  if (flags == 0) return;
+void stop_on_fp_error(int flags) {
   if (run.out_file != nullptr) close_output();
   std::fflush(stdout);
   std::fprintf(stderr, "Floating point error: %s.\nAbnormal program termination\n", fp_error_kind(flags));
