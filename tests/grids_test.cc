@@ -7,26 +7,14 @@
 
 namespace {
 
-struct golden_run {
-  const char* name;
-  const char* input;
-  std::vector<std::string> options;
-};
-
 TEST(GridsTest, WorkedRunsMatchTheirFilesByteForByte) {
-  const golden_run runs[] = {
+  expect_golden_files({
       {"grids_bars_2x2.vo", "g2\n2\n1\n0.5\n10\n0 0 0\nG", {}},
       {"grids_plates_2x2.vo", "g2\n2\n1\n0.5\n10\n0 0 0\nP", {}},
       {"grids_extended_bars.vo", "g4\n0\n1\n4\n1\n2\n0.5\n0.25\n10\n1 2 3\nG", {"-XT"}},
       {"grids_extended_plates.vo", "g4\n0\n1\n4\n1\n2\n0.5\n0.25\n10\n1 2 3\np", {"-XT"}},
       {"grids_extended_ctds.vo", "g4\n0\n1\n4\n1\n2\n0.5\n10\n1 2 3\n", {"-XT", "-CT"}},
-  };
-  for (const golden_run& r : runs) {
-    const tool_result result = run_tool(r.input, r.options);
-    EXPECT_EQ(result.status, 0) << r.name;
-    EXPECT_EQ(result.err, "") << r.name;
-    EXPECT_EQ(result.file, golden(r.name)) << r.name;
-  }
+  });
 }
 
 TEST(GridsTest, TheFirstCellSitsAtTheNorthPole) {

@@ -7,24 +7,12 @@
 
 namespace {
 
-struct golden_run {
-  const char* name;
-  const char* input;
-  std::vector<std::string> options;
-};
-
 TEST(SpheresTest, WorkedRunsMatchTheirFilesByteForByte) {
-  const golden_run runs[] = {
+  expect_golden_files({
       {"spheres_smooth_4x4.vo", "s4\n4\n1\n10\n0 0 0\nS", {}},
       {"spheres_beaded_3x2_offset.vo", "s3\n2\n0.5\n10\n1 2 3\nB", {}},
       {"spheres_ctds_4x4_groups5.vo", "s4\n4\n1\n10\n0 0 0\n5\n", {"-CT"}},
-  };
-  for (const golden_run& r : runs) {
-    const tool_result result = run_tool(r.input, r.options);
-    EXPECT_EQ(result.status, 0) << r.name;
-    EXPECT_EQ(result.err, "") << r.name;
-    EXPECT_EQ(result.file, golden(r.name)) << r.name;
-  }
+  });
 }
 
 TEST(SpheresTest, ConsoleDialogueOfAWholeRun) {

@@ -7,24 +7,12 @@
 
 namespace {
 
-struct golden_run {
-  const char* name;
-  const char* input;
-  std::vector<std::string> options;
-};
-
 TEST(SpiralsTest, WorkedRunsMatchTheirFilesByteForByte) {
-  const golden_run runs[] = {
+  expect_golden_files({
       {"spirals_smooth_1x4.vo", "pF1\n4\n1\n2\n1\n10\n0 0 0\nS", {}},
       {"spirals_ctds_1x4_groups2.vo", "pf1\n4\n1\n2\n1\n10\n0 0 0\n2\n", {"-ct"}},
       {"spirals_backwards_smooth_1x4.vo", "pB1\n4\n1\n2\n1\n10\n1 2 3\ns", {}},
-  };
-  for (const golden_run& r : runs) {
-    const tool_result result = run_tool(r.input, r.options);
-    EXPECT_EQ(result.status, 0) << r.name;
-    EXPECT_EQ(result.err, "") << r.name;
-    EXPECT_EQ(result.file, golden(r.name)) << r.name;
-  }
+  });
 }
 
 TEST(SpiralsTest, TheDirectionComesFirstAndTheGroupSizeLast) {

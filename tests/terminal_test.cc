@@ -66,6 +66,9 @@ class terminal_session {
     return same;
   }
 
+  // Waits for text, and then for the one-key mode of the key read after it.
+  bool awaits_key_after(const std::string& text) { return wait_for(text) && wait_for_key_mode(); }
+
   // Waits until the tool has put the terminal into one-key mode.
   bool wait_for_key_mode() {
     for (int i = 0; i < 500; ++i) {
@@ -140,6 +143,13 @@ class terminal_session {
   size_t consumed_ = 0;
 };
 
+// Starts a SPIRALS run and waits at its first key question.
+void open_direction_question(terminal_session& session) {
+  ASSERT_TRUE(session.awaits_key_after("P = SPIRALS"));
+  session.type("p");
+  ASSERT_TRUE(session.awaits_key_after("( F or B )\r\n"));
+}
+
 void expect_same_modes(const termios& now, const termios& before) {
   EXPECT_EQ(now.c_lflag, before.c_lflag);
   EXPECT_EQ(now.c_iflag, before.c_iflag);
@@ -150,14 +160,12 @@ void expect_same_modes(const termios& now, const termios& before) {
 TEST(TerminalTest, KeysAtOnceWithAndWithoutEchoAndTheModesBackAtTheEnd) {
   scratch_dir dir;
   terminal_session session(dir);
-  ASSERT_TRUE(session.wait_for("S = SPHERES   G = GRIDS   P = SPIRALS"));
-  ASSERT_TRUE(session.wait_for_key_mode());
+  ASSERT_TRUE(session.awaits_key_after("S = SPHERES   G = GRIDS   P = SPIRALS"));
   session.type("s");
   // No Enter was typed, and the menu key does not show: the title follows the choices.
   EXPECT_TRUE(session.shows_next("\r\n\r\n\r\n        -=< SPHERES >=-\r\n"));
   for (const char* answer : {"4\r", "4\r", "1\r", "10\r", "0 0 0\r"}) session.type(answer);
-  ASSERT_TRUE(session.wait_for("Do you want Beaded or Smooth (B or S)\r\n"));
-  ASSERT_TRUE(session.wait_for_key_mode());
+  ASSERT_TRUE(session.awaits_key_after("Do you want Beaded or Smooth (B or S)\r\n"));
   session.type("x");
   EXPECT_TRUE(session.shows_next("x\r\nDo you want Beaded or Smooth (B or S)\r\n"));
   ASSERT_TRUE(session.wait_for_key_mode());
@@ -171,11 +179,7 @@ TEST(TerminalTest, KeysAtOnceWithAndWithoutEchoAndTheModesBackAtTheEnd) {
 TEST(TerminalTest, TheRefusedAndTheAcceptedKeyAreShownWhereTheyWereTyped) {
   scratch_dir dir;
   terminal_session session(dir);
-  ASSERT_TRUE(session.wait_for("P = SPIRALS"));
-  ASSERT_TRUE(session.wait_for_key_mode());
-  session.type("p");
-  ASSERT_TRUE(session.wait_for("( F or B )\r\n"));
-  ASSERT_TRUE(session.wait_for_key_mode());
+  open_direction_question(session);
   session.type("q");
   EXPECT_TRUE(session.shows_next("q\r\nDo you want spiral to turn Forwards or Backwards ( F or B )\r\n"));
   ASSERT_TRUE(session.wait_for_key_mode());
@@ -186,8 +190,7 @@ TEST(TerminalTest, TheRefusedAndTheAcceptedKeyAreShownWhereTheyWereTyped) {
 TEST(TerminalTest, CtrlCAtAKeyPromptInterruptsAndGivesTheModesBack) {
   scratch_dir dir;
   terminal_session session(dir);
-  ASSERT_TRUE(session.wait_for("P = SPIRALS"));
-  ASSERT_TRUE(session.wait_for_key_mode());
+  ASSERT_TRUE(session.awaits_key_after("P = SPIRALS"));
   session.type("\x03");
   EXPECT_EQ(session.finish(), 128 + SIGINT);
   expect_same_modes(session.modes(), session.initial_modes());
@@ -197,11 +200,7 @@ TEST(TerminalTest, CtrlCAtAKeyPromptInterruptsAndGivesTheModesBack) {
 TEST(TerminalTest, CtrlZGivesTheModesBackWhileSuspendedAndTakesKeysAgainAfter) {
   scratch_dir dir;
   terminal_session session(dir, true);
-  ASSERT_TRUE(session.wait_for("P = SPIRALS"));
-  ASSERT_TRUE(session.wait_for_key_mode());
-  session.type("p");
-  ASSERT_TRUE(session.wait_for("( F or B )\r\n"));
-  ASSERT_TRUE(session.wait_for_key_mode());
+  open_direction_question(session);
   session.type("\x1a");
   ASSERT_TRUE(session.wait_for("<stopped>"));
   expect_same_modes(session.modes(), session.initial_modes());
@@ -217,11 +216,7 @@ TEST(TerminalTest, CtrlZGivesTheModesBackWhileSuspendedAndTakesKeysAgainAfter) {
 TEST(TerminalTest, CursorKeysAreRefusedAsOneKeyWithoutEcho) {
   scratch_dir dir;
   terminal_session session(dir);
-  ASSERT_TRUE(session.wait_for("P = SPIRALS"));
-  ASSERT_TRUE(session.wait_for_key_mode());
-  session.type("p");
-  ASSERT_TRUE(session.wait_for("( F or B )\r\n"));
-  ASSERT_TRUE(session.wait_for_key_mode());
+  open_direction_question(session);
   // The down-arrow key ends in "B", which must not pass for Backwards.
   session.type("\x1b[B");
   EXPECT_TRUE(session.shows_next("\r\nDo you want spiral to turn Forwards or Backwards ( F or B )\r\n"));

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -137,4 +139,13 @@ std::vector<double> numbers_in(const std::string& line) {
     if (end != word.c_str() && *end == '\0') numbers.push_back(value);
   }
   return numbers;
+}
+
+void expect_golden_files(const std::vector<golden_run>& runs) {
+  for (const golden_run& r : runs) {
+    const tool_result result = run_tool(r.input, r.options);
+    EXPECT_EQ(result.status, 0) << r.name;
+    EXPECT_EQ(result.err, "") << r.name;
+    EXPECT_EQ(result.file, golden(r.name)) << r.name;
+  }
 }

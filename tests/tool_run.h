@@ -38,6 +38,16 @@ inline bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// A run whose whole "sphere.vo" is kept in tests/golden/name.
+struct golden_run {
+  const char* name;
+  const char* input;
+  std::vector<std::string> options;
+};
+
+// Runs each and expects status 0, nothing on standard error and the golden bytes.
+void expect_golden_files(const std::vector<golden_run>& runs);
+
 // The bytes of tests/golden/name.
 std::string golden(const std::string& name);
 

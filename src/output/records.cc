@@ -20,6 +20,16 @@ char* put(char* p, const char (&text)[N]) {
   return p + N - 1;
 }
 
+// x, y and z in "% 7.3f" fields, one blank between them.
+template <typename Real>
+char* put_point(char* p, Real x, Real y, Real z) {
+  p = format_fixed3(p, x, 7);
+  *p++ = ' ';
+  p = format_fixed3(p, y, 7);
+  *p++ = ' ';
+  return format_fixed3(p, z, 7);
+}
+
 }  // namespace
 
 void write_sphere(float x, float y, float z, float r, int16_t ctds) {
@@ -27,11 +37,7 @@ void write_sphere(float x, float y, float z, float r, int16_t ctds) {
   char* p = reserve_output(RECORD_ROOM);
   if (ctds == 0) {
     p = put(p, "\r\nsphere { center ");
-    p = format_fixed3(p, x, 7);
-    *p++ = ' ';
-    p = format_fixed3(p, y, 7);
-    *p++ = ' ';
-    p = format_fixed3(p, z, 7);
+    p = put_point(p, x, y, z);
     p = put(p, " radius ");
     p = format_fixed3(p, r, 5);
     p = put(p, " }");
@@ -60,19 +66,11 @@ void write_cone(float base_x, float base_y, float base_z, float base_radius, flo
   check_fp_stop();
   char* p = reserve_output(RECORD_ROOM);
   p = put(p, "\r\ncone { base ");
-  p = format_fixed3(p, base_x, 7);
-  *p++ = ' ';
-  p = format_fixed3(p, base_y, 7);
-  *p++ = ' ';
-  p = format_fixed3(p, base_z, 7);
+  p = put_point(p, base_x, base_y, base_z);
   p = put(p, "  base_radius ");
   p = format_fixed3(p, base_radius, 5);
   p = put(p, "  apex ");
-  p = format_fixed3(p, apex_x, 7);
-  *p++ = ' ';
-  p = format_fixed3(p, apex_y, 7);
-  *p++ = ' ';
-  p = format_fixed3(p, apex_z, 7);
+  p = put_point(p, apex_x, apex_y, apex_z);
   p = put(p, "  apex_radius ");
   p = format_fixed3(p, apex_radius, 5);
   p = put(p, " }");
@@ -85,11 +83,7 @@ void write_polygon(const point3d& first, const point3d& second, const point3d& t
   p = put(p, "\r\npolygon {\r\n    points 4");
   for (const point3d* v : {&first, &second, &third, &fourth}) {
     p = put(p, "\r\n    vertex ");
-    p = format_fixed3(p, v->x, 7);
-    *p++ = ' ';
-    p = format_fixed3(p, v->y, 7);
-    *p++ = ' ';
-    p = format_fixed3(p, v->z, 7);
+    p = put_point(p, v->x, v->y, v->z);
   }
   p = put(p, "\r\n        }");
   commit_output(p);

@@ -10,6 +10,7 @@
 #include "run/prompts.h"
 #include "run/run_state.h"
 #include "shapes/extended_math.h"
+#include "shapes/offset_answers.h"
 #include "shapes/shapes.h"
 
 namespace {
@@ -94,7 +95,7 @@ void make_grids(int16_t extended_options, int16_t ctds) {
   ask_float("\nEnter Radius of the intersection spheres\n", &intersection_radius);
   if (ctds == 0) ask_float("\nEnter Radius of the connector bars\n", &connector_radius);
   ask_float("\nEnter Radius of the final sphere\n", &final_radius);
-  ask_xyz("\nOff-center location (X Y Z) seperated by spaces\n", &run.offset.x, &run.offset.y, &run.offset.z);
+  ask_offset();
   look = ctds == 0 ? ask_choice("\nDo you want Grids or Plates (G or P)\n", "GgPp") : 'g';
   const bool plates = look == 'P' || look == 'p';
 
@@ -114,9 +115,7 @@ void make_grids(int16_t extended_options, int16_t ctds) {
     write_echo_line("\n%c      STARTING HORIZONTAL DISECTION = %d", horizontal_start);
     write_echo_line("\n%c        ENDING HORIZONTAL DISECTION = %d", horizontal_end);
   }
-  write_echo_line("\n%c                  OFF-CENTER X AXIS = % 8.3f", double(run.offset.x));
-  write_echo_line("\n%c                  OFF-CENTER Y AXIS = % 8.3f", double(run.offset.y));
-  write_echo_line("\n%c                  OFF-CENTER Z AXIS = % 8.3f", double(run.offset.z));
+  write_offset_echo();
   write_echo_line("\n%c     RADIUS OF INTERSECTION SPHERES = % 8.3f", double(intersection_radius));
   write_echo_line("\n%c          RADIUS OF CONNECTOR CONES = % 8.3f", double(connector_radius));
   write_echo_line("\n%c                TOTAL SPHERE RADIUS = % 8.3f", double(final_radius));

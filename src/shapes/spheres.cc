@@ -9,6 +9,7 @@
 #include "run/prompts.h"
 #include "run/run_state.h"
 #include "shapes/extended_math.h"
+#include "shapes/offset_answers.h"
 #include "shapes/shapes.h"
 
 void make_spheres(int16_t ctds) {
@@ -23,7 +24,7 @@ void make_spheres(int16_t ctds) {
   ask_int("\nEnter number of vertical spheres\n", &vertical_count);
   ask_float("\nEnter Radius of each individual sphere\n", &individual_radius);
   ask_float("\nEnter Radius of the final sphere\n", &final_radius);
-  ask_xyz("\nOff-center location (X Y Z) seperated by spaces\n", &run.offset.x, &run.offset.y, &run.offset.z);
+  ask_offset();
   if (ctds == 0) {
     look = ask_choice("\nDo you want Beaded or Smooth (B or S)\n", "BSbs");
   } else {
@@ -40,9 +41,7 @@ void make_spheres(int16_t ctds) {
   write_echo_line("\n%c                        SPHERE TYPE = SPHERES");
   write_echo_line("\n%c                 HORIZONTAL SPHERES = %d", horizontal_count);
   write_echo_line("\n%c                   VERTICAL SPHERES = %d", vertical_count);
-  write_echo_line("\n%c                  OFF-CENTER X AXIS = % 8.3f", double(run.offset.x));
-  write_echo_line("\n%c                  OFF-CENTER Y AXIS = % 8.3f", double(run.offset.y));
-  write_echo_line("\n%c                  OFF-CENTER Z AXIS = % 8.3f", double(run.offset.z));
+  write_offset_echo();
   write_echo_line("\n%c           INDIVIDUAL SPHERE RADIUS = % 8.3f", double(individual_radius));
   write_echo_line("\n%c                TOTAL SPHERE RADIUS = % 8.3f", double(final_radius));
   write_echo_line(smooth ? "\n%c                        OUTPUT LOOK = SMOOTH "

@@ -9,6 +9,7 @@
 #include "run/prompts.h"
 #include "run/run_state.h"
 #include "shapes/extended_math.h"
+#include "shapes/offset_answers.h"
 #include "shapes/shapes.h"
 
 void make_spiral(int16_t ctds) {
@@ -29,7 +30,7 @@ void make_spiral(int16_t ctds) {
   ask_float("\nEnter middle radius of spheres\n", &middle_radius);
   ask_float("\nEnter ending radius of spheres\n", &end_radius);
   ask_float("\nEnter Radius of the final sphere\n", &final_radius);
-  ask_xyz("\nOff-center location (X Y Z) seperated by spaces\n", &run.offset.x, &run.offset.y, &run.offset.z);
+  ask_offset();
   if (ctds == 0) {
     look = ask_choice("\nDo you want Beaded or Smooth (B or S)\n", "BSbs");
   } else {
@@ -62,9 +63,7 @@ void make_spiral(int16_t ctds) {
   write_echo_line("\n%c             STARTING SPIRAL RADIUS = % 5.3f", double(start_radius));
   write_echo_line("\n%c               MIDDLE SPIRAL RADIUS = % 5.3f", double(middle_radius));
   write_echo_line("\n%c               ENDING SPIRAL RADIUS = % 5.3f", double(end_radius));
-  write_echo_line("\n%c                  OFF-CENTER X AXIS = % 8.3f", double(run.offset.x));
-  write_echo_line("\n%c                  OFF-CENTER Y AXIS = % 8.3f", double(run.offset.y));
-  write_echo_line("\n%c                  OFF-CENTER Z AXIS = % 8.3f", double(run.offset.z));
+  write_offset_echo();
   write_echo_line("\n%c                TOTAL SPHERE RADIUS = % 8.3f", double(final_radius));
   write_echo_line(smooth ? "\n%c                        OUTPUT LOOK = SMOOTH "
                          : "\n%c                        OUTPUT LOOK = BEADED ");
