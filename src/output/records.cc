@@ -2,6 +2,7 @@
 #include "output/records.h"
 
 #include <initializer_list>
+#include <cstdint>
 #include <cstring>
 
 #include "output/fixed_format.h"
@@ -30,6 +31,34 @@ char* put_point(char* p, Real x, Real y, Real z) {
   return format_fixed3(p, z, 7);
 }
 
+// A radius in its "% 5.3f" field. A run repeats one or two radii in record after
+// record (a spiral's cone joins the radius just written to the one before), so
+// the last two fields are kept and copied when their value comes again.
+char* put_radius(char* p, float radius) {
+  struct field {
+    uint32_t bits;
+    uint32_t length;  // 0: not yet filled
+    char text[48];
+  };
+  static field kept[2];
+  static int older = 0;
+  uint32_t bits;
+  std::memcpy(&bits, &radius, sizeof bits);
+  for (const field& f : kept) {
+    if (f.length != 0 && f.bits == bits) {
+      std::memcpy(p, f.text, sizeof f.text);
+      return p + f.length;
+    }
+  }
+  char* const end = format_fixed3(p, radius, 5);
+  field& f = kept[older];
+  older ^= 1;
+  f.bits = bits;
+  f.length = uint32_t(end - p);
+  std::memcpy(f.text, p, f.length);
+  return end;
+}
+
 }  // namespace
 
 void write_sphere(float x, float y, float z, float r, int16_t ctds) {
@@ -39,7 +68,7 @@ void write_sphere(float x, float y, float z, float r, int16_t ctds) {
     p = put(p, "\r\nsphere { center ");
     p = put_point(p, x, y, z);
     p = put(p, " radius ");
-    p = format_fixed3(p, r, 5);
+    p = put_radius(p, r);
     p = put(p, " }");
   } else {
     p = put(p, "\r\n   ");
@@ -49,7 +78,7 @@ void write_sphere(float x, float y, float z, float r, int16_t ctds) {
     p = put(p, "  ");
     p = format_fixed3(p, z, 7);
     p = put(p, "  ");
-    p = format_fixed3(p, r, 5);
+    p = put_radius(p, r);
     *p++ = ' ';
   }
   commit_output(p);
@@ -68,11 +97,11 @@ void write_cone(float base_x, float base_y, float base_z, float base_radius, flo
   p = put(p, "\r\ncone { base ");
   p = put_point(p, base_x, base_y, base_z);
   p = put(p, "  base_radius ");
-  p = format_fixed3(p, base_radius, 5);
+  p = put_radius(p, base_radius);
   p = put(p, "  apex ");
   p = put_point(p, apex_x, apex_y, apex_z);
   p = put(p, "  apex_radius ");
-  p = format_fixed3(p, apex_radius, 5);
+  p = put_radius(p, apex_radius);
   p = put(p, " }");
   commit_output(p);
 }
