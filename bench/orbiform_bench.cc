@@ -25,6 +25,7 @@ struct scenario {
   const char* name;
   const char* option;  // "" or one command-line option
   std::string answers;
+  int runs = 1;  // a small shape is run this many times in a row and timed in all
 };
 
 // Times are the processor time (user and system) of the run, which the load of
@@ -110,10 +111,21 @@ run_figures run_tool(const char* binary, const std::string& dir, const scenario&
   return figures;
 }
 
+// The runs of a scenario in a row, their times and records added up.
+run_figures run_all(const char* binary, const std::string& dir, const scenario& s) {
+  run_figures all = run_tool(binary, dir, s);
+  for (int i = 1; i < s.runs; ++i) {
+    const run_figures next = run_tool(binary, dir, s);
+    all.seconds += next.seconds;
+    all.records += next.records;
+  }
+  return all;
+}
+
 run_figures best_of(int repeat, const char* binary, const std::string& dir, const scenario& s) {
-  run_figures best = run_tool(binary, dir, s);
+  run_figures best = run_all(binary, dir, s);
   for (int i = 1; i < repeat; ++i) {
-    const run_figures again = run_tool(binary, dir, s);
+    const run_figures again = run_all(binary, dir, s);
     if (again.seconds < best.seconds) best = again;
   }
   return best;
@@ -169,7 +181,8 @@ int main(int argc, char** argv) {
       {"SPHERES CTDS", "-CT", "s" + n + "\n" + n + "\n0.5\n100\n0 0 0\n10\n"},
       {"GRIDS -XT bars", "-XT", "g" + n + "\n0\n" + n + "\n" + n + "\n0\n" + n + "\n0.5\n0.25\n100\n1 2 3\nG"},
       {"GRIDS -XT plates", "-XT", "g" + n + "\n0\n" + n + "\n" + n + "\n0\n" + n + "\n0.5\n0.25\n100\n1 2 3\nP"},
-      {"SPIRALS smooth", "", quick ? "pf1\n3000\n1\n2\n1\n100\n0 0 0\nS" : "pf1\n30000\n1\n2\n1\n100\n0 0 0\nS"},
+      {"SPIRALS smooth", "", quick ? "pf1\n3000\n1\n2\n1\n100\n0 0 0\nS" : "pf1\n30000\n1\n2\n1\n100\n0 0 0\nS",
+       quick ? 1 : 20},
   };
 
   std::printf("%-18s %10s %14s %14s %9s %10s %10s\n", "shape", "records", "records/s", "printf rec/s", "speedup",
@@ -179,7 +192,7 @@ int main(int argc, char** argv) {
     const std::string fast_bytes = read_all(dir + "/sphere.vo");
     const run_figures baseline = best_of(repeat, PRINTF_BIN, dir, s);
     if (read_all(dir + "/sphere.vo") != fast_bytes) fail(std::string("the two builds differ on ") + s.name);
-    const double floor = floor_seconds(fast_bytes, dir + "/floor.vo", repeat);
+    const double floor = floor_seconds(fast_bytes, dir + "/floor.vo", repeat) * s.runs;
     std::printf("%-18s %10lld %14.0f %14.0f %8.1fx %10.3f %9.1fx\n", s.name, fast.records, fast.records / fast.seconds,
                 baseline.records / baseline.seconds, baseline.seconds / fast.seconds, floor, fast.seconds / floor);
     std::fflush(stdout);

@@ -1,9 +1,9 @@
 // Fixed-point fields with three decimals: an exact integer path for ordinary
-// magnitudes, std::to_chars for the rest.
+// magnitudes, printf for the rest.
 #include "output/fixed_format.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
 
@@ -68,16 +68,10 @@ char* put_thousandths(char* out, uint64_t thousandths, bool negative, int width)
   return point + 4;
 }
 
-// Huge values and infinities: to_chars prints them exactly as printf would.
+// Huge values and infinities are rare enough for printf itself, which prints the
+// exact value and raises no exception doing so.
 char* format_wide(char* out, double value, int width) {
-  char text[400];
-  text[0] = ' ';
-  const auto result = std::to_chars(text + 1, text + sizeof text, value, std::chars_format::fixed, 3);
-  const char* start = text[1] == '-' ? text + 1 : text;
-  const int length = int(result.ptr - start);
-  for (int pad = width - length; pad > 0; --pad) *out++ = ' ';
-  std::memcpy(out, start, size_t(length));
-  return out + length;
+  return out + std::snprintf(out, 48, "% *.3f", width, value);
 }
 
 }  // namespace
