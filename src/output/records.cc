@@ -1,9 +1,9 @@
 // Record formats, written straight into the output buffer.
 #include "output/records.h"
 
-#include <initializer_list>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 
 #include "output/fixed_format.h"
 #include "output/output_stream.h"
@@ -46,7 +46,7 @@ char* put_radius(char* p, float radius) {
   std::memcpy(&bits, &radius, sizeof bits);
   for (const field& f : kept) {
     if (f.length != 0 && f.bits == bits) {
-      std::memcpy(p, f.text, sizeof f.text);
+      std::memcpy(p, f.text, sizeof f.text);  // what lies past the field is written over next
       return p + f.length;
     }
   }
