@@ -5,10 +5,10 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <initializer_list>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace {
 

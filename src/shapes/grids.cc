@@ -1,7 +1,7 @@
 // GRIDS: the cells of a latitude-longitude lattice, row by row, as grid bars (a
 // sphere at each corner, a cone along each edge) or as plates (one polygon).
-#include <initializer_list>
 #include <cmath>
+#include <initializer_list>
 #include <utility>
 
 #include "output/output_file.h"
