@@ -11,7 +11,7 @@ namespace {
 
 class mesh_writer {
  public:
-  mesh_writer(std::ostream& out) : out_(out) {}
+  explicit mesh_writer(std::ostream& out) : out_(out) {}
 
   // Adds a vertex and returns its OBJ index.
   size_t vertex(vec3 p) {
