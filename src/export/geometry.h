@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <vector>
 
 #include "export/vo_file.h"
@@ -32,4 +33,35 @@ inline std::vector<vec3> plate_corners(const polygon_record& p) {
   }
   if (corners.size() > 1 && same_point(corners.front(), corners.back())) corners.pop_back();
   return corners;
+}
+
+// The one walk over what is exported: calls sphere(record), cone(record) and
+// plate(corners) for every record that makes a solid, kind by kind, and returns
+// how many records were left out.
+template <typename Sphere, typename Cone, typename Plate>
+size_t for_each_solid(const vo_file& file, Sphere sphere, Cone cone, Plate plate) {
+  size_t left_out = 0;
+  for (const sphere_record& s : file.spheres) {
+    if (is_solid(s)) {
+      sphere(s);
+    } else {
+      ++left_out;
+    }
+  }
+  for (const cone_record& c : file.cones) {
+    if (is_solid(c)) {
+      cone(c);
+    } else {
+      ++left_out;
+    }
+  }
+  for (const polygon_record& p : file.polygons) {
+    const std::vector<vec3> corners = plate_corners(p);
+    if (corners.size() >= 3) {
+      plate(corners);
+    } else {
+      ++left_out;
+    }
+  }
+  return left_out;
 }

@@ -1,5 +1,4 @@
 // orbiform-export: turns a "sphere.vo" into a POV-Ray scene or a Wavefront OBJ mesh.
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -84,16 +83,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", partial.c_str(), std::strerror(errno));
     return 1;
   }
-  char summary[200];
+  char summary[120];
+  size_t left_out = 0;
   if (pov) {
     const pov_counts counts = write_pov(file, out);
     std::snprintf(summary, sizeof summary, "%zu spheres, %zu cones, %zu polygons", counts.spheres, counts.cones,
                   counts.polygons);
-    if (counts.skipped) std::snprintf(summary + std::strlen(summary), 60, " (%zu without volume left out)", counts.skipped);
+    left_out = counts.skipped;
   } else {
     const mesh_counts counts = write_obj(file, out, resolution);
     std::snprintf(summary, sizeof summary, "%zu vertices, %zu faces", counts.vertices, counts.faces);
-    if (counts.skipped) std::snprintf(summary + std::strlen(summary), 60, " (%zu without volume left out)", counts.skipped);
+    left_out = counts.skipped;
   }
   out.close();
   if (!out || std::rename(partial.c_str(), output.c_str()) != 0) {
@@ -101,6 +101,8 @@ int main(int argc, char** argv) {
     unlink(partial.c_str());
     return 1;
   }
-  std::printf("orbiform-export: wrote %s: %s\n", output.c_str(), summary);
+  std::printf("orbiform-export: wrote %s: %s", output.c_str(), summary);
+  if (left_out != 0) std::printf(" (%zu without volume left out)", left_out);
+  std::printf("\n");
   return 0;
 }

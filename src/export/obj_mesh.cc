@@ -103,37 +103,24 @@ mesh_counts write_obj(const vo_file& file, std::ostream& out, int resolution) {
   mesh_writer mesh(out);
   out << "# A mesh made by orbiform-export from a sphere.vo file.\n";
   // Each kind's group starts at its first solid, so no group is empty.
-  bool grouped = false;
-  auto start_group = [&](const char* name) {
-    if (!grouped) mesh.group(name);
-    grouped = true;
+  const char* group = nullptr;
+  auto in_group = [&](const char* name) {
+    if (group != name) mesh.group(name);
+    group = name;
   };
-  for (const sphere_record& s : file.spheres) {
-    if (!is_solid(s)) {
-      ++mesh.counts.skipped;
-      continue;
-    }
-    start_group("spheres");
-    add_sphere(mesh, s, resolution);
-  }
-  grouped = false;
-  for (const cone_record& c : file.cones) {
-    if (!is_solid(c)) {
-      ++mesh.counts.skipped;
-      continue;
-    }
-    start_group("cones");
-    add_cone(mesh, c, resolution);
-  }
-  grouped = false;
-  for (const polygon_record& p : file.polygons) {
-    const std::vector<vec3> corners = plate_corners(p);
-    if (corners.size() < 3) {
-      ++mesh.counts.skipped;
-      continue;
-    }
-    start_group("polygons");
-    add_plate(mesh, corners);
-  }
+  mesh.counts.skipped = for_each_solid(
+      file,
+      [&](const sphere_record& s) {
+        in_group("spheres");
+        add_sphere(mesh, s, resolution);
+      },
+      [&](const cone_record& c) {
+        in_group("cones");
+        add_cone(mesh, c, resolution);
+      },
+      [&](const std::vector<vec3>& corners) {
+        in_group("polygons");
+        add_plate(mesh, corners);
+      });
   return mesh.counts;
 }

@@ -36,19 +36,15 @@ std::string number(double v) {
 // Calls visit(point, radius) for the extent of every solid that will be written.
 template <typename Visit>
 void for_each_extent(const vo_file& file, Visit visit) {
-  for (const sphere_record& s : file.spheres) {
-    if (is_solid(s)) visit(s.centre, s.radius);
-  }
-  for (const cone_record& c : file.cones) {
-    if (!is_solid(c)) continue;
-    visit(c.base, c.base_radius);
-    visit(c.apex, c.apex_radius);
-  }
-  for (const polygon_record& p : file.polygons) {
-    const std::vector<vec3> corners = plate_corners(p);
-    if (corners.size() < 3) continue;
-    for (const vec3& v : corners) visit(v, 0.0);
-  }
+  for_each_solid(
+      file, [&](const sphere_record& s) { visit(s.centre, s.radius); },
+      [&](const cone_record& c) {
+        visit(c.base, c.base_radius);
+        visit(c.apex, c.apex_radius);
+      },
+      [&](const std::vector<vec3>& corners) {
+        for (const vec3& v : corners) visit(v, 0.0);
+      });
 }
 
 }  // namespace
@@ -80,38 +76,27 @@ pov_counts write_pov(const vo_file& file, std::ostream& out) {
       << "light_source { " << pov(light) << " color rgb 1 }\n"
       << "light_source { " << pov(camera) << " color rgb 0.35 shadowless }\n\n";
 
-  for (const sphere_record& s : file.spheres) {
-    if (!is_solid(s)) {
-      ++counts.skipped;
-      continue;
-    }
-    out << "sphere { " << pov(s.centre) << ", " << number(s.radius) << " texture { Orbiform_Sphere_Texture } }\n";
-    ++counts.spheres;
-  }
-  for (const cone_record& c : file.cones) {
-    if (!is_solid(c)) {
-      ++counts.skipped;
-      continue;
-    }
-    out << "cone { " << pov(c.base) << ", " << number(c.base_radius) << ", " << pov(c.apex) << ", "
-        << number(c.apex_radius) << " texture { Orbiform_Cone_Texture } }\n";
-    ++counts.cones;
-  }
-  for (const polygon_record& p : file.polygons) {
-    const std::vector<vec3> corners = plate_corners(p);
-    if (corners.size() < 3) {
-      ++counts.skipped;
-      continue;
-    }
-    // A mesh of triangles rather than a polygon object: the file's three decimals
-    // leave a plate's corners a little off one plane, which a polygon does not
-    // forgive.
-    out << "mesh {";
-    for (size_t i = 1; i + 1 < corners.size(); ++i) {
-      out << " triangle { " << pov(corners[0]) << ", " << pov(corners[i]) << ", " << pov(corners[i + 1]) << " }";
-    }
-    out << " texture { Orbiform_Polygon_Texture } }\n";
-    ++counts.polygons;
-  }
+  counts.skipped = for_each_solid(
+      file,
+      [&](const sphere_record& s) {
+        out << "sphere { " << pov(s.centre) << ", " << number(s.radius) << " texture { Orbiform_Sphere_Texture } }\n";
+        ++counts.spheres;
+      },
+      [&](const cone_record& c) {
+        out << "cone { " << pov(c.base) << ", " << number(c.base_radius) << ", " << pov(c.apex) << ", "
+            << number(c.apex_radius) << " texture { Orbiform_Cone_Texture } }\n";
+        ++counts.cones;
+      },
+      [&](const std::vector<vec3>& corners) {
+        // A mesh of triangles rather than a polygon object: the file's three
+        // decimals leave a plate's corners a little off one plane, which a polygon
+        // does not forgive.
+        out << "mesh {";
+        for (size_t i = 1; i + 1 < corners.size(); ++i) {
+          out << " triangle { " << pov(corners[0]) << ", " << pov(corners[i]) << ", " << pov(corners[i + 1]) << " }";
+        }
+        out << " texture { Orbiform_Polygon_Texture } }\n";
+        ++counts.polygons;
+      });
   return counts;
 }

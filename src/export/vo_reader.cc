@@ -7,6 +7,8 @@
 
 namespace {
 
+const char CUT_SHORT[] = "the file ends without its totals: the run that wrote it was cut short";
+
 class line_source {
  public:
   explicit line_source(const std::string& bytes) : bytes_(bytes) {}
@@ -122,7 +124,7 @@ void read_scene(line_source& lines, vo_file& file) {
       throw vo_error(number, "not a record: \"" + line + "\"");
     }
   }
-  throw vo_error(lines.number(), "the file ends without its totals: the run that wrote it was cut short");
+  throw vo_error(lines.number(), CUT_SHORT);
 }
 
 void read_ctds(line_source& lines, vo_file& file) {
@@ -141,7 +143,7 @@ void read_ctds(line_source& lines, vo_file& file) {
     if (words.size() != 4) throw vo_error(number, "a coordinate line holds x, y, z and a radius");
     file.spheres.push_back({point_at(words, 0, number), number_at(words, 3, number)});
   }
-  throw vo_error(lines.number(), "the file ends without its totals: the run that wrote it was cut short");
+  throw vo_error(lines.number(), CUT_SHORT);
 }
 
 }  // namespace
