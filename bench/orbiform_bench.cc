@@ -69,7 +69,8 @@ int report_peak_of(char** command) {
 }
 
 // Runs one build of the tool in dir with the answers on standard input.
-run_figures run_tool(const char* binary, const std::string& dir, const scenario& s, bool measure_peak = false) {
+run_figures run_tool(const char* binary, const std::string& dir, const scenario& s,
+                     bool measure_peak = false) {
   const std::string answers_path = dir + "/answers";
   std::ofstream(answers_path, std::ios::binary) << s.answers;
   const std::string totals_path = dir + "/totals";
@@ -179,22 +180,25 @@ int main(int argc, char** argv) {
   const std::vector<scenario> scenarios = {
       {"SPHERES smooth", "", "s" + n + "\n" + n + "\n0.5\n100\n0 0 0\nS"},
       {"SPHERES CTDS", "-CT", "s" + n + "\n" + n + "\n0.5\n100\n0 0 0\n10\n"},
-      {"GRIDS -XT bars", "-XT", "g" + n + "\n0\n" + n + "\n" + n + "\n0\n" + n + "\n0.5\n0.25\n100\n1 2 3\nG"},
-      {"GRIDS -XT plates", "-XT", "g" + n + "\n0\n" + n + "\n" + n + "\n0\n" + n + "\n0.5\n0.25\n100\n1 2 3\nP"},
-      {"SPIRALS smooth", "", quick ? "pf1\n3000\n1\n2\n1\n100\n0 0 0\nS" : "pf1\n30000\n1\n2\n1\n100\n0 0 0\nS",
-       quick ? 1 : 20},
+      {"GRIDS -XT bars", "-XT",
+       "g" + n + "\n0\n" + n + "\n" + n + "\n0\n" + n + "\n0.5\n0.25\n100\n1 2 3\nG"},
+      {"GRIDS -XT plates", "-XT",
+       "g" + n + "\n0\n" + n + "\n" + n + "\n0\n" + n + "\n0.5\n0.25\n100\n1 2 3\nP"},
+      {"SPIRALS smooth", "",
+       quick ? "pf1\n3000\n1\n2\n1\n100\n0 0 0\nS" : "pf1\n30000\n1\n2\n1\n100\n0 0 0\nS", quick ? 1 : 20},
   };
 
-  std::printf("%-18s %10s %14s %14s %9s %10s %10s\n", "shape", "records", "records/s", "printf rec/s", "speedup",
-              "floor s", "vs floor");
+  std::printf("%-18s %10s %14s %14s %9s %10s %10s\n", "shape", "records", "records/s", "printf rec/s",
+              "speedup", "floor s", "vs floor");
   for (const scenario& s : scenarios) {
     const run_figures fast = best_of(repeat, FAST_BIN, dir, s);
     const std::string fast_bytes = read_all(dir + "/sphere.vo");
     const run_figures baseline = best_of(repeat, PRINTF_BIN, dir, s);
     if (read_all(dir + "/sphere.vo") != fast_bytes) fail(std::string("the two builds differ on ") + s.name);
     const double floor = floor_seconds(fast_bytes, dir + "/floor.vo", repeat) * s.runs;
-    std::printf("%-18s %10lld %14.0f %14.0f %8.1fx %10.3f %9.1fx\n", s.name, fast.records, fast.records / fast.seconds,
-                baseline.records / baseline.seconds, baseline.seconds / fast.seconds, floor, fast.seconds / floor);
+    std::printf("%-18s %10lld %14.0f %14.0f %8.1fx %10.3f %9.1fx\n", s.name, fast.records,
+                fast.records / fast.seconds, baseline.records / baseline.seconds,
+                baseline.seconds / fast.seconds, floor, fast.seconds / floor);
     std::fflush(stdout);
   }
 
@@ -206,7 +210,8 @@ int main(int argc, char** argv) {
   std::printf("peak resident size: %lld records %ld KiB, %lld records %ld KiB\n", large_run.records,
               large_run.peak_kib, small_run.records, small_run.peak_kib);
 
-  for (const char* name : {"/sphere.vo", "/floor.vo", "/answers", "/totals", "/peak"}) unlink((dir + name).c_str());
+  for (const char* name : {"/sphere.vo", "/floor.vo", "/answers", "/totals", "/peak"})
+    unlink((dir + name).c_str());
   rmdir(dir.c_str());
   return 0;
 }

@@ -22,7 +22,8 @@ void put_record(const char* format, Values... values) {
 void write_sphere(float x, float y, float z, float r, int16_t ctds) {
   check_fp_stop();
   if (ctds == 0) {
-    put_record("\r\nsphere { center % 7.3f % 7.3f % 7.3f radius % 5.3f }", double(x), double(y), double(z), double(r));
+    put_record("\r\nsphere { center % 7.3f % 7.3f % 7.3f radius % 5.3f }", double(x), double(y), double(z),
+               double(r));
   } else {
     put_record("\r\n   % 7.3f  % 7.3f  % 7.3f  % 5.3f ", double(x), double(y), double(z), double(r));
   }
@@ -36,7 +37,8 @@ void write_cone(float base_x, float base_y, float base_z, float base_radius, flo
                 float apex_z, float apex_radius) {
   check_fp_stop();
   put_record(
-      "\r\ncone { base % 7.3f % 7.3f % 7.3f  base_radius % 5.3f  apex % 7.3f % 7.3f % 7.3f  apex_radius % 5.3f }",
+      "\r\ncone { base % 7.3f % 7.3f % 7.3f  base_radius % 5.3f  apex % 7.3f % 7.3f % 7.3f  apex_radius % "
+      "5.3f }",
       double(base_x), double(base_y), double(base_z), double(base_radius), double(apex_x), double(apex_y),
       double(apex_z), double(apex_radius));
 }

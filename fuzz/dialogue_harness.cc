@@ -10,11 +10,11 @@
 // Sizes are bounded here, not in the tool: numbers of more than three digits are
 // cut to three, so counts stay below 1000, and the file may grow to 4 MiB, past
 // which a write fails as on a full disk.
+#include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -76,7 +76,8 @@ bool has_header(const std::string& file) {
 }
 
 bool is_complete(const std::string& file) {
-  static const std::regex totals("(\r\n// TOTAL # CONES OR POLYGONS = |\r\n; TOTAL # coordinates  = )[0-9]+$");
+  static const std::regex totals(
+      "(\r\n// TOTAL # CONES OR POLYGONS = |\r\n; TOTAL # coordinates  = )[0-9]+$");
   return has_header(file) && std::regex_search(file, totals);
 }
 

@@ -17,13 +17,18 @@ struct int_case {
 
 TEST(AnswerParsingTest, Integers) {
   const int_case cases[] = {
-      {"7", true, 7},          {"+7", true, 7},           {"-3", true, -3},         {"  \t42", true, 42},
-      {"12 apples", true, 12}, {"12.9", true, 12},        {"2.9", true, 2},         {"0x10", true, 0},
-      {"007", true, 7},        {"32767", true, 32767},    {"-32768", true, -32768}, {"32768", true, -32768},
-      {"40000", true, -25536}, {"65536", true, 0},        {"-65537", true, -1},
-      {"99999999999999999999", true, -1},  // the value modulo 65536, read as signed
-      {"", false, 0},          {"   ", false, 0},         {"abc", false, 0},        {"-", false, 0},
-      {"+ 5", false, 0},       {"- 5", false, 0},         {".5", false, 0},
+      {"7", true, 7},           {"+7", true, 7},
+      {"-3", true, -3},         {"  \t42", true, 42},
+      {"12 apples", true, 12},  {"12.9", true, 12},
+      {"2.9", true, 2},         {"0x10", true, 0},
+      {"007", true, 7},         {"32767", true, 32767},
+      {"-32768", true, -32768}, {"32768", true, -32768},
+      {"40000", true, -25536},  {"65536", true, 0},
+      {"-65537", true, -1},     {"99999999999999999999", true, -1},  // the value modulo 65536, read as signed
+      {"", false, 0},           {"   ", false, 0},
+      {"abc", false, 0},        {"-", false, 0},
+      {"+ 5", false, 0},        {"- 5", false, 0},
+      {".5", false, 0},
   };
   for (const int_case& c : cases) {
     int16_t value = 77;
@@ -94,9 +99,16 @@ struct xyz_case {
 
 TEST(AnswerParsingTest, ThreeCoordinates) {
   const xyz_case cases[] = {
-      {"1 2 3", 1, 2, 3},        {"1-2-3", 1, -2, -3},   {"1 2", 1, 2, 9},     {"1,2,3", 1, 9, 9},
-      {"", 9, 9, 9},             {" 1.5\t-2e1  .5 7", 1.5f, -20, 0.5f},        {"1.2.3", 1.2f, 0.3f, 9},
-      {"1e-2-3", 0.01f, -3, 9},  {"x 1 2", 9, 9, 9},     {"4 inf 5", 4, 9, 9},
+      {"1 2 3", 1, 2, 3},
+      {"1-2-3", 1, -2, -3},
+      {"1 2", 1, 2, 9},
+      {"1,2,3", 1, 9, 9},
+      {"", 9, 9, 9},
+      {" 1.5\t-2e1  .5 7", 1.5f, -20, 0.5f},
+      {"1.2.3", 1.2f, 0.3f, 9},
+      {"1e-2-3", 0.01f, -3, 9},
+      {"x 1 2", 9, 9, 9},
+      {"4 inf 5", 4, 9, 9},
   };
   for (const xyz_case& c : cases) {
     float x = 9, y = 9, z = 9;

@@ -1,7 +1,6 @@
 // orbiform-export end to end: its arguments and failures, and its output read by
 // real programs: POV-Ray renders every scene, assimp loads every mesh.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,7 +30,8 @@ command_result run_command(const std::string& command) {
 
 bool have(const char* program) { return run_command(std::string("command -v ") + program).status == 0; }
 
-command_result export_file(const std::string& input, const std::string& output, const std::string& extra = "") {
+command_result export_file(const std::string& input, const std::string& output,
+                           const std::string& extra = "") {
   return run_command(std::string(EXPORT_BIN) + " " + extra + " '" + input + "' '" + output + "'");
 }
 
@@ -88,9 +88,11 @@ TEST(ExportTest, PovRayRendersTheSceneOfEveryShape) {
     ASSERT_EQ(made.status, 0) << shape.name;
     const command_result exported = export_file(dir.file("sphere.vo"), dir.file("scene.pov"));
     ASSERT_EQ(exported.status, 0) << shape.name << ": " << exported.output;
-    const command_result rendered = run_command("cd '" + dir.path() + "' && povray -D +Iscene.pov +Oscene.png +W64 +H48");
+    const command_result rendered =
+        run_command("cd '" + dir.path() + "' && povray -D +Iscene.pov +Oscene.png +W64 +H48");
     EXPECT_EQ(rendered.status, 0) << shape.name << ": " << rendered.output;
-    EXPECT_EQ(rendered.output.find("Parse Error"), std::string::npos) << shape.name << ": " << rendered.output;
+    EXPECT_EQ(rendered.output.find("Parse Error"), std::string::npos)
+        << shape.name << ": " << rendered.output;
     EXPECT_EQ(rendered.output.find("Possible Parse Error"), std::string::npos) << shape.name;
     const std::string png = read_file(dir.file("scene.png"));
     EXPECT_TRUE(png.size() > 8 && png.compare(1, 3, "PNG") == 0) << shape.name << ": no picture";
@@ -108,12 +110,14 @@ TEST(ExportTest, AssimpLoadsTheMeshOfEveryShapeWithTheCountsWritten) {
   for (const shape_run& shape : SHAPES) {
     scratch_dir dir;
     ASSERT_EQ(run_tool_in(dir, shape.input, shape.options).status, 0) << shape.name;
-    const command_result exported = export_file(dir.file("sphere.vo"), dir.file("mesh.obj"), "--resolution 12");
+    const command_result exported =
+        export_file(dir.file("sphere.vo"), dir.file("mesh.obj"), "--resolution 12");
     ASSERT_EQ(exported.status, 0) << shape.name << ": " << exported.output;
     long vertices = 0, faces = 0;
-    ASSERT_EQ(std::sscanf(exported.output.c_str() + exported.output.find(": ", exported.output.find("mesh.obj")),
-                          ": %ld vertices, %ld faces", &vertices, &faces),
-              2)
+    ASSERT_EQ(
+        std::sscanf(exported.output.c_str() + exported.output.find(": ", exported.output.find("mesh.obj")),
+                    ": %ld vertices, %ld faces", &vertices, &faces),
+        2)
         << exported.output;
     // Read raw, every face is a triangle of its own three vertices.
     const command_result raw = run_command("assimp info '" + dir.file("mesh.obj") + "' --raw");

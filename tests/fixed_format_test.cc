@@ -44,7 +44,7 @@ TEST(FixedFormatTest, Fields) {
       {1234.5, 7, " 1234.500"},
       {-10.0, 7, "-10.000"},
       {0.25, 5, " 0.250"},
-      {0.0625, 5, " 0.062"},   // a tie goes to the even neighbour
+      {0.0625, 5, " 0.062"},  // a tie goes to the even neighbour
       {0.1875, 5, " 0.188"},
       {-1.0625, 8, "  -1.062"},
       {2.0005, 7, "  2.001"},  // 2.0005 lies above the tie in binary
@@ -88,7 +88,8 @@ TEST(FixedFormatTest, MatchesPrintfOnASeededSample) {
     // An exact tie: an odd number of half-thousandths, where it is representable.
     const double tie = (2.0 * double(thousandths(random)) + 1.0) / 2000.0;
     const double near_tie = std::nextafter(tie, 0.0);
-    for (float value : {f, float(ordinary(random)), float(tie), float(near_tie), float(at_float_limit(random))}) {
+    for (float value :
+         {f, float(ordinary(random)), float(tie), float(near_tie), float(at_float_limit(random))}) {
       for (int width : {5, 7, 8}) {
         ASSERT_EQ(fast(value, width), reference(value, width)) << value;
       }

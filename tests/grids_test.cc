@@ -51,21 +51,64 @@ struct walk_case {
 
 TEST(GridsTest, CellWalkCases) {
   const walk_case cases[] = {
-      {"start above end is exchanged", "4\n1\n0\n4\n2\n1\n0.5\n0.25\n10\n1 2 3\nG", {"-XT"},
-       "STARTING HORIZONTAL DISECTION = 1\r\n", 8, "4", "4"},
-      {"start equal to end gives no cells", "4\n1\n1\n4\n0\n4\n0.5\n0.25\n10\n0 0 0\nG", {"-XT"},
-       "ENDING VERTICAL DISECTION = 1\r\n", 0, "0", "0"},
-      {"ranges past the count continue the angles", "4\n0\n6\n4\n3\n6\n0.5\n0.25\n10\n0 0 0\nG", {"-XT"}, "", 6 * 3 * 8,
-       "72", "72"},
-      {"a negative count with extended options mirrors", "-4\n0\n2\n4\n0\n1\n1\n0\n10\n0 0 0\nP", {"-XT"}, "", 2 * 7, "0",
+      {"start above end is exchanged",
+       "4\n1\n0\n4\n2\n1\n0.5\n0.25\n10\n1 2 3\nG",
+       {"-XT"},
+       "STARTING HORIZONTAL DISECTION = 1\r\n",
+       8,
+       "4",
+       "4"},
+      {"start equal to end gives no cells",
+       "4\n1\n1\n4\n0\n4\n0.5\n0.25\n10\n0 0 0\nG",
+       {"-XT"},
+       "ENDING VERTICAL DISECTION = 1\r\n",
+       0,
+       "0",
+       "0"},
+      {"ranges past the count continue the angles",
+       "4\n0\n6\n4\n3\n6\n0.5\n0.25\n10\n0 0 0\nG",
+       {"-XT"},
+       "",
+       6 * 3 * 8,
+       "72",
+       "72"},
+      {"a negative count with extended options mirrors",
+       "-4\n0\n2\n4\n0\n1\n1\n0\n10\n0 0 0\nP",
+       {"-XT"},
+       "",
+       2 * 7,
+       "0",
        "2"},
-      {"a negative count without them writes no cells", "-8\n3\n1\n0.5\n10\n0 0 0\nG", {}, "VERTICAL DISECTIONS = -8\r\n",
-       0, "0", "0"},
+      {"a negative count without them writes no cells",
+       "-8\n3\n1\n0.5\n10\n0 0 0\nG",
+       {},
+       "VERTICAL DISECTIONS = -8\r\n",
+       0,
+       "0",
+       "0"},
       {"zero intersection radius keeps the cones", "8\n3\n0\n0.5\n10\n0 0 0\nG", {}, "", 24 * 4, "0", "96"},
       {"both radii at zero leave the body empty", "8\n3\n-1\n0\n10\n0 0 0\ng", {}, "", 0, "0", "0"},
-      {"plates whatever the radii", "8\n3\n-1\n0\n10\n0 0 0\np", {}, "OUTPUT LOOK = PLATES \r\n", 24 * 7, "0", "24"},
-      {"CTDS with no intersection radius: one line per cell", "8\n3\n0\n10\n0 0 0\n", {"-CT"}, "", 24, "0", ""},
-      {"CTDS with one: five lines and four blanks per cell", "8\n3\n0.1\n10\n0 0 0\n", {"-CT"}, "", 24 * 9, "96", ""},
+      {"plates whatever the radii",
+       "8\n3\n-1\n0\n10\n0 0 0\np",
+       {},
+       "OUTPUT LOOK = PLATES \r\n",
+       24 * 7,
+       "0",
+       "24"},
+      {"CTDS with no intersection radius: one line per cell",
+       "8\n3\n0\n10\n0 0 0\n",
+       {"-CT"},
+       "",
+       24,
+       "0",
+       ""},
+      {"CTDS with one: five lines and four blanks per cell",
+       "8\n3\n0.1\n10\n0 0 0\n",
+       {"-CT"},
+       "",
+       24 * 9,
+       "96",
+       ""},
   };
   for (const walk_case& c : cases) {
     const tool_result result = run_tool(std::string("g") + c.input, c.options);
@@ -89,8 +132,10 @@ TEST(GridsTest, AnExchangedRangeGivesTheCellsOfTheOrderedOne) {
 }
 
 TEST(GridsTest, ANegativeCountWithExtendedOptionsMirrorsTheLattice) {
-  const std::vector<std::string> forward = body_lines(run_tool("g4\n0\n2\n4\n1\n2\n0.5\n10\n0 0 0\n", {"-XT", "-CT"}).file);
-  const std::vector<std::string> mirrored = body_lines(run_tool("g-4\n0\n2\n4\n1\n2\n0.5\n10\n0 0 0\n", {"-XT", "-CT"}).file);
+  const std::vector<std::string> forward =
+      body_lines(run_tool("g4\n0\n2\n4\n1\n2\n0.5\n10\n0 0 0\n", {"-XT", "-CT"}).file);
+  const std::vector<std::string> mirrored =
+      body_lines(run_tool("g-4\n0\n2\n4\n1\n2\n0.5\n10\n0 0 0\n", {"-XT", "-CT"}).file);
   ASSERT_EQ(forward.size(), 18u);
   ASSERT_EQ(mirrored.size(), forward.size());
   for (size_t i = 0; i < forward.size(); ++i) {
@@ -104,11 +149,12 @@ TEST(GridsTest, ANegativeCountWithExtendedOptionsMirrorsTheLattice) {
 }
 
 TEST(GridsTest, CtdsCellRepeatsCornerAWithoutABlankLine) {
-  const std::vector<std::string> body = body_lines(run_tool("g4\n0\n2\n4\n1\n2\n0.5\n10\n1 2 3\n", {"-XT", "-CT"}).file);
+  const std::vector<std::string> body =
+      body_lines(run_tool("g4\n0\n2\n4\n1\n2\n0.5\n10\n1 2 3\n", {"-XT", "-CT"}).file);
   ASSERT_EQ(body.size(), 18u);
-  EXPECT_EQ(body[8], body[0]);           // A again closes the first cell
-  EXPECT_EQ(body[9], body[4]);           // the second cell's A is the first one's C
-  EXPECT_FALSE(body[9].empty());         // and follows the repeated line directly
+  EXPECT_EQ(body[8], body[0]);    // A again closes the first cell
+  EXPECT_EQ(body[9], body[4]);    // the second cell's A is the first one's C
+  EXPECT_FALSE(body[9].empty());  // and follows the repeated line directly
   EXPECT_EQ(body[17], body[9]);
 }
 

@@ -41,7 +41,8 @@ double signed_volume(const parsed_mesh& mesh) {
   double six_volumes = 0;
   for (const auto& f : mesh.faces) {
     const vec3 a = mesh.vertices[f[0]], b = mesh.vertices[f[1]], c = mesh.vertices[f[2]];
-    six_volumes += a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
+    six_volumes +=
+        a.x * (b.y * c.z - b.z * c.y) - a.y * (b.x * c.z - b.z * c.x) + a.z * (b.x * c.y - b.y * c.x);
   }
   return six_volumes / 6;
 }

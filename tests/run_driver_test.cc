@@ -1,6 +1,5 @@
 // The run as a whole: options, menu, answers, the stops and the failures.
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,7 +16,9 @@ const char BANNER[] =
 const char CHOICES[] = "\n   S = SPHERES   G = GRIDS   P = SPIRALS";
 const char FP_DIVIDE[] = "Floating point error: Divide by 0.\nAbnormal program termination\n";
 
-bool starts_with(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
+bool starts_with(const std::string& text, const std::string& start) {
+  return text.compare(0, start.size(), start) == 0;
+}
 
 struct option_case {
   std::vector<std::string> words;
@@ -47,8 +48,8 @@ TEST(RunDriverTest, OptionsAreWholeWordsOfAnyCase) {
 
 TEST(RunDriverTest, RefusedMenuKeysRepeatOnlyTheChoicesAndAreNotShown) {
   const tool_result result = run_tool("x\n7s4\n4\n1\n10\n0 0 0\nB");
-  const std::string expected = std::string("\n   Your choices are:\n") + CHOICES + CHOICES + CHOICES + CHOICES +
-                               "\n\n\n        -=< SPHERES >=-\n";
+  const std::string expected = std::string("\n   Your choices are:\n") + CHOICES + CHOICES + CHOICES +
+                               CHOICES + "\n\n\n        -=< SPHERES >=-\n";
   EXPECT_NE(result.out.find(expected), std::string::npos) << result.out;
   EXPECT_EQ(result.status, 0);
 }
@@ -61,7 +62,9 @@ TEST(RunDriverTest, BothCasesOfAMenuKeyPickTheSameShape) {
   for (const auto& c : cases) {
     for (const char* key = c.keys; *key; ++key) {
       const tool_result result = run_tool(std::string(1, *key));
-      EXPECT_NE(result.out.find(std::string(CHOICES) + "\n\n\n        -=< " + c.title + " >=-\n"), std::string::npos) << *key;
+      EXPECT_NE(result.out.find(std::string(CHOICES) + "\n\n\n        -=< " + c.title + " >=-\n"),
+                std::string::npos)
+          << *key;
     }
   }
 }
@@ -69,7 +72,8 @@ TEST(RunDriverTest, BothCasesOfAMenuKeyPickTheSameShape) {
 TEST(RunDriverTest, AKeyPromptEchoesItsKeysAndRepeatsOnRefusedOnes) {
   const tool_result result = run_tool("s4\n4\n1\n10\n0 0 0\nx\nb");
   const std::string look = "\nDo you want Beaded or Smooth (B or S)\n";
-  EXPECT_NE(result.out.find(look + "x" + look + "\n" + look + "b\n\n  Total #"), std::string::npos) << result.out;
+  EXPECT_NE(result.out.find(look + "x" + look + "\n" + look + "b\n\n  Total #"), std::string::npos)
+      << result.out;
   EXPECT_EQ(result.status, 0);
 }
 
@@ -106,7 +110,8 @@ TEST(RunDriverTest, AnOverflowInTheSumsStopsBeforeTheRecordThatOverflowed) {
   ASSERT_GE(lines.size(), 2u);
   EXPECT_EQ(lines[lines.size() - 2], "   --------------------------------------------------------*/");
   EXPECT_EQ(lines.back(),
-            "sphere { center  300000000549775575777803994281145270272.000  300000000549775575777803994281145270272.000"
+            "sphere { center  300000000549775575777803994281145270272.000  "
+            "300000000549775575777803994281145270272.000"
             "   0.000 radius  1.000 }");
   EXPECT_EQ(result.out.find("Total"), std::string::npos);
 }
@@ -127,17 +132,18 @@ TEST(RunDriverTest, OffsetAnswersTakeUpToThreeNumbers) {
     const char* y;
     const char* z;
   } cases[] = {
-      {"1-2-3", "   1.000", "  -2.000", "  -3.000"},
-      {"1 2", "   1.000", "   2.000", "   0.000"},
-      {"1,2,3", "   1.000", "   0.000", "   0.000"},
-      {"inf 2 3", "   0.000", "   0.000", "   0.000"},
+      {"1-2-3", "   1.000", "  -2.000", "  -3.000"}, {"1 2", "   1.000", "   2.000", "   0.000"},
+      {"1,2,3", "   1.000", "   0.000", "   0.000"}, {"inf 2 3", "   0.000", "   0.000", "   0.000"},
       {"0x1p3", "   0.000", "   0.000", "   0.000"},
   };
   for (const auto& c : cases) {
     const tool_result result = run_tool(std::string("s1\n1\n1\n1\n") + c.answer + "\nB");
-    EXPECT_NE(result.file.find(std::string("OFF-CENTER X AXIS = ") + c.x + "\r\n"), std::string::npos) << c.answer;
-    EXPECT_NE(result.file.find(std::string("OFF-CENTER Y AXIS = ") + c.y + "\r\n"), std::string::npos) << c.answer;
-    EXPECT_NE(result.file.find(std::string("OFF-CENTER Z AXIS = ") + c.z + "\r\n"), std::string::npos) << c.answer;
+    EXPECT_NE(result.file.find(std::string("OFF-CENTER X AXIS = ") + c.x + "\r\n"), std::string::npos)
+        << c.answer;
+    EXPECT_NE(result.file.find(std::string("OFF-CENTER Y AXIS = ") + c.y + "\r\n"), std::string::npos)
+        << c.answer;
+    EXPECT_NE(result.file.find(std::string("OFF-CENTER Z AXIS = ") + c.z + "\r\n"), std::string::npos)
+        << c.answer;
   }
 }
 

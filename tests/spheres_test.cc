@@ -25,8 +25,12 @@ TEST(SpheresTest, TheFirstRecordsOfTheSmoothRunAreTheWorkedOnes) {
   ASSERT_GE(body.size(), 10u);
   EXPECT_EQ(body[0], "sphere { center  10.000   0.000   0.000 radius  1.000 }");
   EXPECT_EQ(body[1], "sphere { center  -0.000  10.000   0.000 radius  1.000 }");
-  EXPECT_EQ(body[4], "cone { base   0.000 -10.000   0.000  base_radius  1.000  apex -10.000  -0.000   0.000  apex_radius  1.000 }");
-  EXPECT_EQ(body[9], "cone { base   0.000  -0.000  10.000  base_radius  1.000  apex  -0.000   0.000  10.000  apex_radius  1.000 }");
+  EXPECT_EQ(body[4],
+            "cone { base   0.000 -10.000   0.000  base_radius  1.000  apex -10.000  -0.000   0.000  "
+            "apex_radius  1.000 }");
+  EXPECT_EQ(body[9],
+            "cone { base   0.000  -0.000  10.000  base_radius  1.000  apex  -0.000   0.000  10.000  "
+            "apex_radius  1.000 }");
 }
 
 struct count_case {
@@ -40,15 +44,20 @@ TEST(SpheresTest, CountsOfTheLattice) {
       {"1\n1\n1\n10\n0 0 0\nS", "4", "1"},    // one cone, at position 1 of ring 1
       {"2\n1\n1\n10\n0 0 0\nS", "6", "2"},    // both in ring 1
       {"5\n3\n1\n10\n0 0 0\nS", "24", "18"},  // v * h + h - 2
-      {"5\n3\n1\n10\n0 0 0\nB", "24", "0"},
-      {"-4\n4\n1\n10\n0 0 0\nS", "0", "0"},
+      {"5\n3\n1\n10\n0 0 0\nB", "24", "0"},  {"-4\n4\n1\n10\n0 0 0\nS", "0", "0"},
       {"4\n-1\n1\n10\n0 0 0\nS", "0", "0"},
   };
   for (const count_case& c : cases) {
     const tool_result result = run_tool(std::string("s") + c.answers);
     ASSERT_EQ(result.status, 0) << c.answers;
-    EXPECT_NE(result.file.find(std::string("\r\n// TOTAL # SPHERES  = ") + c.spheres + "\r\n// TOTAL # CONES OR POLYGONS = " + c.cones), std::string::npos) << c.answers;
-    EXPECT_NE(result.out.find(std::string("Total # spheres generated  = ") + c.spheres + "\n  Total # cones or polygons = " + c.cones + "\n"), std::string::npos) << c.answers;
+    EXPECT_NE(result.file.find(std::string("\r\n// TOTAL # SPHERES  = ") + c.spheres +
+                               "\r\n// TOTAL # CONES OR POLYGONS = " + c.cones),
+              std::string::npos)
+        << c.answers;
+    EXPECT_NE(result.out.find(std::string("Total # spheres generated  = ") + c.spheres +
+                              "\n  Total # cones or polygons = " + c.cones + "\n"),
+              std::string::npos)
+        << c.answers;
   }
 }
 

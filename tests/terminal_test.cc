@@ -1,7 +1,6 @@
 // The tool at a real terminal, through a pseudo-terminal: keys taken at once, the
 // menu key unseen, a key prompt's key echoed, and the terminal's modes given back.
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <pty.h>
 #include <sys/wait.h>
@@ -78,7 +77,9 @@ class terminal_session {
     return false;
   }
 
-  void type(const std::string& keys) { ASSERT_EQ(write(main_, keys.data(), keys.size()), ssize_t(keys.size())); }
+  void type(const std::string& keys) {
+    ASSERT_EQ(write(main_, keys.data(), keys.size()), ssize_t(keys.size()));
+  }
 
   // Waits for the tool to end and returns its status, or 128 + the signal.
   int finish() {

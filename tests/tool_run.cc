@@ -2,12 +2,11 @@
 #include "tool_run.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -33,7 +32,8 @@ tool_result run_tool(const std::string& input, const std::vector<std::string>& o
   return run_tool_in(dir, input, options);
 }
 
-tool_result run_tool_in(const scratch_dir& dir, const std::string& input, const std::vector<std::string>& options) {
+tool_result run_tool_in(const scratch_dir& dir, const std::string& input,
+                        const std::vector<std::string>& options) {
   int to_child[2], from_out[2], from_err[2];
   if (pipe(to_child) || pipe(from_out) || pipe(from_err)) throw std::runtime_error("pipe failed");
   const pid_t child = fork();
@@ -127,7 +127,8 @@ std::vector<std::string> body_lines(const std::string& file) {
   while (last > first + 1 && lines[last - 1].find("TOTAL #") != std::string::npos) --last;
   const bool had_totals = last != with_totals;
   if (had_totals && last > first + 1 && (lines[last - 1].empty() || lines[last - 1] == ";")) --last;
-  return std::vector<std::string>(lines.begin() + long(std::min(first + 1, lines.size())), lines.begin() + long(last));
+  return std::vector<std::string>(lines.begin() + long(std::min(first + 1, lines.size())),
+                                  lines.begin() + long(last));
 }
 
 std::vector<double> numbers_in(const std::string& line) {

@@ -1,16 +1,14 @@
 // The exporter's reader of both dialects, and its errors.
-#include "export/vo_file.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "export/vo_file.h"
 #include "tool_run.h"
 
 namespace {
 
-const std::string SCENE_HEADER =
-    "\r\n/*----------\r\n INPUT VALUES:\r\n \r\n   -----*/";
+const std::string SCENE_HEADER = "\r\n/*----------\r\n INPUT VALUES:\r\n \r\n   -----*/";
 const std::string CTDS_HEADER = ";----------\r\n; INPUT VALUES:\r\n;\r\n;  -----*/";
 
 TEST(VoReaderTest, ReadsTheGoldenFilesOfBothDialects) {
@@ -34,8 +32,9 @@ TEST(VoReaderTest, ReadsTheGoldenFilesOfBothDialects) {
 }
 
 TEST(VoReaderTest, AcceptsPlainLineEnds) {
-  const vo_file file = read_vo("\n/*\n*/\nsphere { center 1 2 3 radius 0.5 }\n\n// TOTAL # SPHERES  = 1\n"
-                               "// TOTAL # CONES OR POLYGONS = 0");
+  const vo_file file = read_vo(
+      "\n/*\n*/\nsphere { center 1 2 3 radius 0.5 }\n\n// TOTAL # SPHERES  = 1\n"
+      "// TOTAL # CONES OR POLYGONS = 0");
   ASSERT_EQ(file.spheres.size(), 1u);
   EXPECT_EQ(file.spheres[0].centre.y, 2.0);
 }
@@ -60,18 +59,23 @@ TEST(VoReaderTest, MalformedFilesAreReportedWithTheirLine) {
       {SCENE_HEADER + "\r\ncone { base 1 2 3  base_radius 1  apex 1 2 }", 6, "not a record"},
       {SCENE_HEADER + "\r\npolygon {\r\n    points 4\r\n    vertex 1 2 3\r\n    vertex 1 2 3", 6,
        "cut short by the end of the file"},
-      {SCENE_HEADER + "\r\npolygon {\r\n    points 4\r\n    vertex 1 2 3\r\n        }", 9, "fewer than four vertices"},
+      {SCENE_HEADER + "\r\npolygon {\r\n    points 4\r\n    vertex 1 2 3\r\n        }", 9,
+       "fewer than four vertices"},
       {SCENE_HEADER + "\r\npolygon {\r\n    points 3", 7, "\"points 4\""},
-      {SCENE_HEADER + "\r\npolygon {\r\n points 4\r\n vertex 1 2 3\r\n vertex 1 2 3\r\n vertex 1 2 3\r\n vertex 1 2 3"
-                      "\r\nsphere { center 1 2 3 radius 0.5 }",
+      {SCENE_HEADER +
+           "\r\npolygon {\r\n points 4\r\n vertex 1 2 3\r\n vertex 1 2 3\r\n vertex 1 2 3\r\n vertex 1 2 3"
+           "\r\nsphere { center 1 2 3 radius 0.5 }",
        12, "not closed"},
       {SCENE_HEADER + sphere, 6, "cut short"},
       {SCENE_HEADER + sphere + "\r\n\r\n// TOTAL # SPHERES  = 2\r\n// TOTAL # CONES OR POLYGONS = 0", 8,
        "do not count the records"},
-      {SCENE_HEADER + sphere + totals_1_0 + "\r\nsphere { center 1 2 3 radius 0.5 }", 10, "text after the totals"},
+      {SCENE_HEADER + sphere + totals_1_0 + "\r\nsphere { center 1 2 3 radius 0.5 }", 10,
+       "text after the totals"},
       {CTDS_HEADER + "\r\n     1.000    2.000    3.000   0.500 ", 5, "cut short"},
-      {CTDS_HEADER + "\r\n     1.000    2.000    3.000 \r\n;\r\n; TOTAL # coordinates  = 1", 5, "x, y, z and a radius"},
-      {CTDS_HEADER + "\r\n     1.000    2.000    3.000  0.5\r\n;\r\n; TOTAL # coordinates  = one", 7, "without its count"},
+      {CTDS_HEADER + "\r\n     1.000    2.000    3.000 \r\n;\r\n; TOTAL # coordinates  = 1", 5,
+       "x, y, z and a radius"},
+      {CTDS_HEADER + "\r\n     1.000    2.000    3.000  0.5\r\n;\r\n; TOTAL # coordinates  = one", 7,
+       "without its count"},
   };
   for (const bad_case& c : cases) {
     try {

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
       if (i + 1 == argc) usage_error("--resolution needs a number");
       char* end = nullptr;
       const long value = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || value < 3 || value > 256) usage_error("--resolution takes a whole number from 3 to 256");
+      if (*end != '\0' || value < 3 || value > 256)
+        usage_error("--resolution takes a whole number from 3 to 256");
       resolution = int(value);
     } else if (input.empty()) {
       input = word;
@@ -87,8 +88,8 @@ int main(int argc, char** argv) {
   size_t left_out = 0;
   if (pov) {
     const pov_counts counts = write_pov(file, out);
-    std::snprintf(summary, sizeof summary, "%zu spheres, %zu cones, %zu polygons", counts.spheres, counts.cones,
-                  counts.polygons);
+    std::snprintf(summary, sizeof summary, "%zu spheres, %zu cones, %zu polygons", counts.spheres,
+                  counts.cones, counts.polygons);
     left_out = counts.skipped;
   } else {
     const mesh_counts counts = write_obj(file, out, resolution);

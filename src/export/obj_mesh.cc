@@ -42,8 +42,9 @@ void add_sphere(mesh_writer& mesh, const sphere_record& s, int segments) {
     const double theta = M_PI * k / bands;
     for (int j = 0; j < segments; ++j) {
       const double phi = 2 * M_PI * j / segments;
-      rings.push_back(mesh.vertex(s.centre + vec3{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi),
-                                                  std::cos(theta)} * s.radius));
+      rings.push_back(mesh.vertex(
+          s.centre + vec3{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)} *
+                         s.radius));
     }
   }
   const size_t bottom = mesh.vertex(s.centre - vec3{0, 0, s.radius});

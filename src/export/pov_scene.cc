@@ -68,9 +68,12 @@ pov_counts write_pov(const vo_file& file, std::ostream& out) {
          "global_settings { assumed_gamma 1.0 }\n\n"
          "// Restyle each kind of object here.\n"
          "#declare Orbiform_Finish = finish { ambient 0.12 diffuse 0.75 specular 0.35 roughness 0.02 }\n"
-         "#declare Orbiform_Sphere_Texture = texture { pigment { color rgb <0.86, 0.32, 0.22> } finish { Orbiform_Finish } }\n"
-         "#declare Orbiform_Cone_Texture = texture { pigment { color rgb <0.25, 0.45, 0.80> } finish { Orbiform_Finish } }\n"
-         "#declare Orbiform_Polygon_Texture = texture { pigment { color rgb <0.92, 0.78, 0.36> } finish { Orbiform_Finish } }\n\n"
+         "#declare Orbiform_Sphere_Texture = texture { pigment { color rgb <0.86, 0.32, 0.22> } finish { "
+         "Orbiform_Finish } }\n"
+         "#declare Orbiform_Cone_Texture = texture { pigment { color rgb <0.25, 0.45, 0.80> } finish { "
+         "Orbiform_Finish } }\n"
+         "#declare Orbiform_Polygon_Texture = texture { pigment { color rgb <0.92, 0.78, 0.36> } finish { "
+         "Orbiform_Finish } }\n\n"
       << "background { color rgb <0.97, 0.97, 0.95> }\n"
       << "camera { location " << pov(camera) << " look_at " << pov(centre) << " angle 48 right x*4/3 }\n"
       << "light_source { " << pov(light) << " color rgb 1 }\n"
@@ -79,7 +82,8 @@ pov_counts write_pov(const vo_file& file, std::ostream& out) {
   counts.skipped = for_each_solid(
       file,
       [&](const sphere_record& s) {
-        out << "sphere { " << pov(s.centre) << ", " << number(s.radius) << " texture { Orbiform_Sphere_Texture } }\n";
+        out << "sphere { " << pov(s.centre) << ", " << number(s.radius)
+            << " texture { Orbiform_Sphere_Texture } }\n";
         ++counts.spheres;
       },
       [&](const cone_record& c) {
@@ -93,7 +97,8 @@ pov_counts write_pov(const vo_file& file, std::ostream& out) {
         // does not forgive.
         out << "mesh {";
         for (size_t i = 1; i + 1 < corners.size(); ++i) {
-          out << " triangle { " << pov(corners[0]) << ", " << pov(corners[i]) << ", " << pov(corners[i + 1]) << " }";
+          out << " triangle { " << pov(corners[0]) << ", " << pov(corners[i]) << ", " << pov(corners[i + 1])
+              << " }";
         }
         out << " texture { Orbiform_Polygon_Texture } }\n";
         ++counts.polygons;

@@ -83,8 +83,8 @@ void read_scene(line_source& lines, vo_file& file) {
     if (!lines.next(line)) throw vo_error(lines.number(), "the header comment is not closed");
   }
   const std::vector<const char*> sphere = {"sphere", "{", "center", "#", "#", "#", "radius", "#", "}"};
-  const std::vector<const char*> cone = {"cone", "{", "base", "#", "#", "#", "base_radius", "#",
-                                         "apex", "#", "#", "#", "apex_radius", "#", "}"};
+  const std::vector<const char*> cone = {
+      "cone", "{", "base", "#", "#", "#", "base_radius", "#", "apex", "#", "#", "#", "apex_radius", "#", "}"};
   while (lines.next(line)) {
     const size_t number = lines.number();
     const std::vector<std::string> words = words_of(line);
@@ -92,8 +92,8 @@ void read_scene(line_source& lines, vo_file& file) {
     if (matches(words, sphere)) {
       file.spheres.push_back({point_at(words, 3, number), number_at(words, 7, number)});
     } else if (matches(words, cone)) {
-      file.cones.push_back(
-          {point_at(words, 3, number), number_at(words, 7, number), point_at(words, 9, number), number_at(words, 13, number)});
+      file.cones.push_back({point_at(words, 3, number), number_at(words, 7, number),
+                            point_at(words, 9, number), number_at(words, 13, number)});
     } else if (matches(words, {"polygon", "{"})) {
       polygon_record polygon;
       auto part_of_polygon = [&](const std::vector<const char*>& pattern, const char* missing) {
@@ -105,8 +105,9 @@ void read_scene(line_source& lines, vo_file& file) {
       };
       part_of_polygon({"points", "4"}, "a polygon record without its \"points 4\" line");
       for (vec3& vertex : polygon.vertex) {
-        vertex = point_at(part_of_polygon({"vertex", "#", "#", "#"}, "a polygon record with fewer than four vertices"), 1,
-                          lines.number());
+        vertex = point_at(
+            part_of_polygon({"vertex", "#", "#", "#"}, "a polygon record with fewer than four vertices"), 1,
+            lines.number());
       }
       part_of_polygon({"}"}, "a polygon record that is not closed");
       file.polygons.push_back(polygon);
@@ -115,7 +116,8 @@ void read_scene(line_source& lines, vo_file& file) {
       if (!lines.next(second)) throw vo_error(lines.number() + 1, "the totals end after the spheres line");
       const long long others = total_after(second, "// TOTAL # CONES OR POLYGONS = ", lines.number());
       if (others < 0) throw vo_error(lines.number(), "no cones-or-polygons totals line");
-      if (spheres != (long long)file.spheres.size() || others != (long long)(file.cones.size() + file.polygons.size())) {
+      if (spheres != (long long)file.spheres.size() ||
+          others != (long long)(file.cones.size() + file.polygons.size())) {
         throw vo_error(number, "the totals do not count the records");
       }
       if (lines.next(second)) throw vo_error(lines.number(), "text after the totals");

@@ -3,8 +3,8 @@
 #include "output/fixed_format.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 namespace {

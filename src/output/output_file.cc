@@ -63,7 +63,8 @@ void write_trailer(int16_t ctds) {
   check_fp_stop();
   char totals[120];
   if (ctds == 0) {
-    std::snprintf(totals, sizeof totals, "\n\n// TOTAL # SPHERES  = %lld\n// TOTAL # CONES OR POLYGONS = %lld",
+    std::snprintf(totals, sizeof totals,
+                  "\n\n// TOTAL # SPHERES  = %lld\n// TOTAL # CONES OR POLYGONS = %lld",
                   static_cast<long long>(run.sphere_count), static_cast<long long>(run.cone_polygon_count));
   } else {
     std::snprintf(totals, sizeof totals, "\n;\n; TOTAL # coordinates  = %lld",

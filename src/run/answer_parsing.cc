@@ -3,9 +3,9 @@
 #include "run/answer_parsing.h"
 
 #include <cfenv>
-#include <initializer_list>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 

@@ -2,8 +2,8 @@
 // a whole turn, joined ring by ring with cones in the smooth look.
 #include <cmath>
 
-#include "output/output_file.h"
 #include "output/coordinate_groups.h"
+#include "output/output_file.h"
 #include "output/records.h"
 #include "run/console.h"
 #include "run/prompts.h"
@@ -66,7 +66,8 @@ void make_spheres(int16_t ctds) {
       // position of a ring.
       if (run.sphere_count > 3 && smooth && ring_position != 0) {
         const point3 apex = shifted(prev_point);
-        write_cone(centre.x, centre.y, centre.z, individual_radius, apex.x, apex.y, apex.z, individual_radius);
+        write_cone(centre.x, centre.y, centre.z, individual_radius, apex.x, apex.y, apex.z,
+                   individual_radius);
         run.cone_polygon_count += 1;
       }
     }

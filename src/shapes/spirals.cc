@@ -2,8 +2,8 @@
 // its radius growing towards the middle value and shrinking towards the end value.
 #include <cmath>
 
-#include "output/output_file.h"
 #include "output/coordinate_groups.h"
+#include "output/output_file.h"
 #include "output/records.h"
 #include "run/console.h"
 #include "run/prompts.h"
