@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,9 @@ output_stream the_file;
 }  // namespace
 
 bool create_output() {
+  // Past a file-size limit a write fails with EFBIG, reported like a full disk,
+  // instead of the signal ending the run without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
   const int fd = open(OUTPUT_NAME, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return false;
   the_file.fd = fd;

@@ -15,7 +15,8 @@ bool create_output();
 char* reserve_output(size_t size);
 void commit_output(char* end);
 
-// Writes text with every "\n" as the two bytes CR LF.
+// Writes text with every "\n" as the two bytes CR LF (the file's one line-end rule,
+// records.h).
 void write_output_text(const char* text);
 
 // Hands everything buffered to the file. A write that fails ends the run with its

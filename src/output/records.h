@@ -1,11 +1,17 @@
 // The records of "sphere.vo". They write and do not count: the generators count.
 // Each record that carries computed numbers first lets the floating-point stop
 // decide, so a record whose computation failed is never written.
+//
+// Line ends, for the whole file: every text carries its line end in front of it,
+// and every line end is the two bytes CR LF. The records are laid out in place in
+// the output buffer and write "\r\n" themselves; the header, the echo lines and
+// the totals are C texts with "\n" and go through write_output_text, which writes
+// each "\n" as CR LF.
 #pragma once
 
 #include <cstdint>
 
-#include "shapes/extended_math.h"
+#include "run/points.h"
 
 // A sphere record, or with ctds not 0 a CTDS coordinate line.
 void write_sphere(float x, float y, float z, float r, int16_t ctds);

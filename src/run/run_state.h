@@ -4,11 +4,9 @@
 
 #include <cstdint>
 
-struct output_stream;
+#include "run/points.h"
 
-struct point3 {
-  float x, y, z;
-};
+struct output_stream;
 
 // Single-precision pi (0x40490FDB), slightly larger than pi; every angle step is
 // formed from it.

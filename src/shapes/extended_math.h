@@ -27,10 +27,6 @@ inline point3 shifted(const point3& p) {
           narrow(extended(p.z) + run.offset.z)};
 }
 
-struct point3d {
-  double x, y, z;
-};
-
 // A point plus the offset at double precision, never rounded to 32 bits: what
 // polygon vertices get.
 inline point3d shifted_wide(const point3& p) {
