@@ -8,12 +8,21 @@
 namespace {
 
 TEST(GridsTest, WorkedRunsMatchTheirFilesByteForByte) {
+  // Vertical divisions (with -XT its start and end), horizontal divisions (likewise),
+  // intersection radius, connector radius, final radius, offset, look; CTDS asks
+  // neither the connector radius nor the look.
   expect_golden_files({
-      {"grids_bars_2x2.vo", "g2\n2\n1\n0.5\n10\n0 0 0\nG", {}},
-      {"grids_plates_2x2.vo", "g2\n2\n1\n0.5\n10\n0 0 0\nP", {}},
-      {"grids_extended_bars.vo", "g4\n0\n1\n4\n1\n2\n0.5\n0.25\n10\n1 2 3\nG", {"-XT"}},
-      {"grids_extended_plates.vo", "g4\n0\n1\n4\n1\n2\n0.5\n0.25\n10\n1 2 3\np", {"-XT"}},
-      {"grids_extended_ctds.vo", "g4\n0\n1\n4\n1\n2\n0.5\n10\n1 2 3\n", {"-XT", "-CT"}},
+      {"grids_bars_2x2.vo", typed({'g', "2", "2", "1", "0.5", "10", "0 0 0", 'G'}), {}},
+      {"grids_plates_2x2.vo", typed({'g', "2", "2", "1", "0.5", "10", "0 0 0", 'P'}), {}},
+      {"grids_extended_bars.vo",
+       typed({'g', "4", "0", "1", "4", "1", "2", "0.5", "0.25", "10", "1 2 3", 'G'}),
+       {"-XT"}},
+      {"grids_extended_plates.vo",
+       typed({'g', "4", "0", "1", "4", "1", "2", "0.5", "0.25", "10", "1 2 3", 'p'}),
+       {"-XT"}},
+      {"grids_extended_ctds.vo",
+       typed({'g', "4", "0", "1", "4", "1", "2", "0.5", "10", "1 2 3"}),
+       {"-XT", "-CT"}},
   });
 }
 
@@ -41,7 +50,7 @@ TEST(GridsTest, CtdsDialectAsksNeitherConnectorNorLook) {
 
 struct walk_case {
   const char* what;
-  const char* input;  // after the menu key
+  std::string input;
   std::vector<std::string> options;
   const char* echo;  // a line the header must hold, or ""
   int body_lines;
@@ -50,60 +59,75 @@ struct walk_case {
 };
 
 TEST(GridsTest, CellWalkCases) {
+  // Each input: vertical divisions (with -XT its start and end), horizontal divisions
+  // (likewise), intersection radius, connector radius (not in CTDS), final radius,
+  // offset, look (not in CTDS).
   const walk_case cases[] = {
       {"start above end is exchanged",
-       "4\n1\n0\n4\n2\n1\n0.5\n0.25\n10\n1 2 3\nG",
+       typed({'g', "4", "1", "0", "4", "2", "1", "0.5", "0.25", "10", "1 2 3", 'G'}),
        {"-XT"},
        "STARTING HORIZONTAL DISECTION = 1\r\n",
        8,
        "4",
        "4"},
       {"start equal to end gives no cells",
-       "4\n1\n1\n4\n0\n4\n0.5\n0.25\n10\n0 0 0\nG",
+       typed({'g', "4", "1", "1", "4", "0", "4", "0.5", "0.25", "10", "0 0 0", 'G'}),
        {"-XT"},
        "ENDING VERTICAL DISECTION = 1\r\n",
        0,
        "0",
        "0"},
       {"ranges past the count continue the angles",
-       "4\n0\n6\n4\n3\n6\n0.5\n0.25\n10\n0 0 0\nG",
+       typed({'g', "4", "0", "6", "4", "3", "6", "0.5", "0.25", "10", "0 0 0", 'G'}),
        {"-XT"},
        "",
        6 * 3 * 8,
        "72",
        "72"},
       {"a negative count with extended options mirrors",
-       "-4\n0\n2\n4\n0\n1\n1\n0\n10\n0 0 0\nP",
+       typed({'g', "-4", "0", "2", "4", "0", "1", "1", "0", "10", "0 0 0", 'P'}),
        {"-XT"},
        "",
        2 * 7,
        "0",
        "2"},
       {"a negative count without them writes no cells",
-       "-8\n3\n1\n0.5\n10\n0 0 0\nG",
+       typed({'g', "-8", "3", "1", "0.5", "10", "0 0 0", 'G'}),
        {},
        "VERTICAL DISECTIONS = -8\r\n",
        0,
        "0",
        "0"},
-      {"zero intersection radius keeps the cones", "8\n3\n0\n0.5\n10\n0 0 0\nG", {}, "", 24 * 4, "0", "96"},
-      {"both radii at zero leave the body empty", "8\n3\n-1\n0\n10\n0 0 0\ng", {}, "", 0, "0", "0"},
+      {"zero intersection radius keeps the cones",
+       typed({'g', "8", "3", "0", "0.5", "10", "0 0 0", 'G'}),
+       {},
+       "",
+       24 * 4,
+       "0",
+       "96"},
+      {"both radii at zero leave the body empty",
+       typed({'g', "8", "3", "-1", "0", "10", "0 0 0", 'g'}),
+       {},
+       "",
+       0,
+       "0",
+       "0"},
       {"plates whatever the radii",
-       "8\n3\n-1\n0\n10\n0 0 0\np",
+       typed({'g', "8", "3", "-1", "0", "10", "0 0 0", 'p'}),
        {},
        "OUTPUT LOOK = PLATES \r\n",
        24 * 7,
        "0",
        "24"},
       {"CTDS with no intersection radius: one line per cell",
-       "8\n3\n0\n10\n0 0 0\n",
+       typed({'g', "8", "3", "0", "10", "0 0 0"}),
        {"-CT"},
        "",
        24,
        "0",
        ""},
       {"CTDS with one: five lines and four blanks per cell",
-       "8\n3\n0.1\n10\n0 0 0\n",
+       typed({'g', "8", "3", "0.1", "10", "0 0 0"}),
        {"-CT"},
        "",
        24 * 9,
@@ -111,7 +135,7 @@ TEST(GridsTest, CellWalkCases) {
        ""},
   };
   for (const walk_case& c : cases) {
-    const tool_result result = run_tool(std::string("g") + c.input, c.options);
+    const tool_result result = run_tool(c.input, c.options);
     ASSERT_EQ(result.status, 0) << c.what;
     if (*c.echo) {
       EXPECT_NE(result.file.find(c.echo), std::string::npos) << c.what;

@@ -1,5 +1,6 @@
 // The run as a whole: options, menu, answers, the stops and the failures.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -196,6 +197,50 @@ TEST(RunDriverTest, AFailedWriteIsReportedAndNotCountedAsDone) {
   const tool_result result = run_tool_in(dir, "s4\n4\n1\n10\n0 0 0\nS");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "orbiform: cannot write sphere.vo: No space left on device\n");
+  EXPECT_EQ(result.out.find("Total"), std::string::npos);
+}
+
+TEST(RunDriverTest, APipeIsNeverTakenForATerminal) {
+  // ESC, NUL and 0xFF from a pipe are plain keys, refused at the menu like any other,
+  // and plain bytes inside a line: the answers after them stay in step.
+  const std::string input =
+      typed({'\x1b', '\0', '\xff', 's', "3\x1b[B", "2\xff", "0.5\x1b", "10", "1 2 3", '\x1b', 'B'});
+  const tool_result result = run_tool(input);
+  EXPECT_EQ(result.status, 0);
+  EXPECT_NE(result.out.find(std::string("\n   Your choices are:\n") + CHOICES + CHOICES + CHOICES + CHOICES +
+                            "\n\n\n        -=< SPHERES >=-\n"),
+            std::string::npos);
+  const std::string look = "\nDo you want Beaded or Smooth (B or S)\n";
+  EXPECT_NE(result.out.find(look + "\x1b" + look + "B\n\n  Total #"), std::string::npos) << result.out;
+  EXPECT_EQ(result.file, golden("spheres_beaded_3x2_offset.vo"));
+}
+
+TEST(RunDriverTest, TheFileIsCreatedReadableAndWritableButNotExecutable) {
+  for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
+    const mode_t before = umask(mask);
+    scratch_dir dir;
+    const tool_result result = run_tool_in(dir, typed({'s', "1", "1", "1", "1", "0 0 0", 'B'}));
+    umask(before);
+    struct stat info {};
+    ASSERT_EQ(stat(dir.file("sphere.vo").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
+    EXPECT_EQ(result.status, 0);
+  }
+}
+
+TEST(RunDriverTest, AFileThatCannotGrowIsAFailedWrite) {
+  // Under a file-size limit the write fails as on a full disk, with the reason,
+  // instead of a signal ending the run without a word.
+  rlimit before{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit small = before;
+  small.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  scratch_dir dir;
+  const tool_result result = run_tool_in(dir, typed({'s', "100", "100", "1", "10", "0 0 0", 'S'}));
+  setrlimit(RLIMIT_FSIZE, &before);
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.err, "orbiform: cannot write sphere.vo: File too large\n");
   EXPECT_EQ(result.out.find("Total"), std::string::npos);
 }
 

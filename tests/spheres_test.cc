@@ -8,10 +8,12 @@
 namespace {
 
 TEST(SpheresTest, WorkedRunsMatchTheirFilesByteForByte) {
+  // Horizontal and vertical counts, sphere radius, final radius, offset, then the
+  // look, or in CTDS the group size.
   expect_golden_files({
-      {"spheres_smooth_4x4.vo", "s4\n4\n1\n10\n0 0 0\nS", {}},
-      {"spheres_beaded_3x2_offset.vo", "s3\n2\n0.5\n10\n1 2 3\nB", {}},
-      {"spheres_ctds_4x4_groups5.vo", "s4\n4\n1\n10\n0 0 0\n5\n", {"-CT"}},
+      {"spheres_smooth_4x4.vo", typed({'s', "4", "4", "1", "10", "0 0 0", 'S'}), {}},
+      {"spheres_beaded_3x2_offset.vo", typed({'s', "3", "2", "0.5", "10", "1 2 3", 'B'}), {}},
+      {"spheres_ctds_4x4_groups5.vo", typed({'s', "4", "4", "1", "10", "0 0 0", "5"}), {"-CT"}},
   });
 }
 

@@ -8,10 +8,14 @@
 namespace {
 
 TEST(SpiralsTest, WorkedRunsMatchTheirFilesByteForByte) {
+  // Direction, turns, spheres per turn, start, middle and end radius, final radius,
+  // offset, then the look, or in CTDS the group size.
   expect_golden_files({
-      {"spirals_smooth_1x4.vo", "pF1\n4\n1\n2\n1\n10\n0 0 0\nS", {}},
-      {"spirals_ctds_1x4_groups2.vo", "pf1\n4\n1\n2\n1\n10\n0 0 0\n2\n", {"-ct"}},
-      {"spirals_backwards_smooth_1x4.vo", "pB1\n4\n1\n2\n1\n10\n1 2 3\ns", {}},
+      {"spirals_smooth_1x4.vo", typed({'p', 'F', "1", "4", "1", "2", "1", "10", "0 0 0", 'S'}), {}},
+      {"spirals_ctds_1x4_groups2.vo",
+       typed({'p', 'f', "1", "4", "1", "2", "1", "10", "0 0 0", "2"}),
+       {"-ct"}},
+      {"spirals_backwards_smooth_1x4.vo", typed({'p', 'B', "1", "4", "1", "2", "1", "10", "1 2 3", 's'}), {}},
   });
 }
 

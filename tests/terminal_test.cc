@@ -82,8 +82,11 @@ class terminal_session {
   }
 
   // Waits for the tool to end and returns its status, or 128 + the signal.
+  // A tool still running after ten seconds is killed, so a hung run fails the test.
   int finish() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (read_some(100)) {
+      if (std::chrono::steady_clock::now() > deadline) kill(child_, SIGKILL);
     }
     int status = 0;
     waitpid(child_, &status, 0);
@@ -224,6 +227,38 @@ TEST(TerminalTest, CursorKeysAreRefusedAsOneKeyWithoutEcho) {
   ASSERT_TRUE(session.wait_for_key_mode());
   session.type("f");
   EXPECT_TRUE(session.shows_next("f\r\nEnter number of turns around the sphere\r\n"));
+}
+
+TEST(TerminalTest, EscapeSequencesWithParameterBytesAreOneRefusedKey) {
+  // Ctrl-down, and two terminal replies whose parameters hold '?', ';' and '>'; each
+  // ends in a letter that the question would accept.
+  for (const char* sequence : {"\x1b[1;5B", "\x1b[?1;2c", "\x1b[>0;95;0c", "\x1b[2;3 F"}) {
+    scratch_dir dir;
+    terminal_session session(dir);
+    open_direction_question(session);
+    session.type(sequence);
+    EXPECT_TRUE(session.shows_next("\r\nDo you want spiral to turn Forwards or Backwards ( F or B )\r\n"))
+        << sequence + 1;
+    ASSERT_TRUE(session.wait_for_key_mode());
+    session.type("f");
+    EXPECT_TRUE(session.shows_next("f\r\nEnter number of turns around the sphere\r\n")) << sequence + 1;
+  }
+}
+
+TEST(TerminalTest, CtrlDAtALineQuestionAnswersTheRestEmptyWithoutWaiting) {
+  scratch_dir dir;
+  terminal_session session(dir);
+  open_direction_question(session);
+  session.type("f");
+  ASSERT_TRUE(session.wait_for("Enter number of turns around the sphere\r\n"));
+  session.type("\x04");
+  // Nothing more is typed: every later question is shown and read as empty, and the
+  // key question at the end finds the input ended.
+  EXPECT_TRUE(session.wait_for("Off-center location (X Y Z) seperated by spaces\r\n"));
+  EXPECT_TRUE(session.wait_for("Do you want Beaded or Smooth (B or S)\r\n"));
+  EXPECT_EQ(session.finish(), 1);
+  expect_same_modes(session.modes(), session.initial_modes());
+  EXPECT_FALSE(access(dir.file("sphere.vo").c_str(), F_OK) == 0);
 }
 
 }  // namespace

@@ -93,6 +93,12 @@ tool_result run_tool_in(const scratch_dir& dir, const std::string& input,
   return result;
 }
 
+std::string typed(std::initializer_list<answer> answers) {
+  std::string input;
+  for (const answer& a : answers) input += a.text;
+  return input;
+}
+
 std::string read_file(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;

@@ -2,6 +2,7 @@
 // its own, with the answers piped to standard input.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,21 @@ inline bool ends_with(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// One typed answer: a char is a key question's key (one byte, no Enter), a text is
+// a line question's answer (the text and "\n").
+struct answer {
+  answer(char key) : text(1, key) {}
+  answer(const char* line) : text(std::string(line) + "\n") {}
+  std::string text;
+};
+
+// The standard input of a dialogue, answer by answer.
+std::string typed(std::initializer_list<answer> answers);
+
 // A run whose whole "sphere.vo" is kept in tests/golden/name.
 struct golden_run {
   const char* name;
-  const char* input;
+  std::string input;
   std::vector<std::string> options;
 };
 
