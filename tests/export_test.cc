@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -119,8 +118,11 @@ TEST(ExportTest, HelpAndVersionGoToStandardOutputWithStatusZero) {
   EXPECT_NE(help.output.find("--no-camera"), std::string::npos);
   const command_result version = run_command(std::string(EXPORT_BIN) + " --version", false);
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(std::regex_match(version.output, std::regex("orbiform-export [0-9]+\\.[0-9]+\n")))
+  unsigned major = 0, minor = 0;
+  char end = 0;
+  EXPECT_EQ(std::sscanf(version.output.c_str(), "orbiform-export %u.%u%c", &major, &minor, &end), 3)
       << version.output;
+  EXPECT_EQ(end, '\n') << version.output;
 }
 
 TEST(ExportTest, OptionsTakeTheirValueEitherWayAndExtensionsAnyCase) {
@@ -281,7 +283,17 @@ TEST(ExportTest, DeclarationsWithoutCameraAreIncludedInASceneOfOnesOwn) {
 // meshes at --resolution 3). Streaming writes in file order and no "-0", and
 // the scene's camera changed; each kind's objects, in their order, are the same.
 std::string without_negative_zeros(const std::string& text) {
-  return std::regex_replace(text, std::regex("(^|[^0-9.e])-0(?![0-9.e])"), "$010");
+  auto part_of_number = [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'e';
+  };
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool negative_zero = text[i] == '-' && i + 1 < text.size() && text[i + 1] == '0' &&
+                               (i == 0 || !part_of_number(text[i - 1])) &&
+                               (i + 2 == text.size() || !part_of_number(text[i + 2]));
+    if (!negative_zero) plain += text[i];
+  }
+  return plain;
 }
 
 std::map<std::string, std::vector<std::string>> scene_objects(const std::string& scene) {
