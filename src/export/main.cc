@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
       cannot_read(input, error.what());
     }
     written = out.flush();
-    reason = errno;
+    reason = out.error();
   }
   if (std::fclose(file) != 0 && written) {
     written = false;

@@ -36,8 +36,9 @@ class output_buffer {
   void put_rounded(double value);
   void put_count(unsigned long long value);
 
-  // Hands on what is buffered; false if any write so far failed (errno is set).
+  // Hands on what is buffered; false if any write so far failed.
   bool flush();
+  int error() const { return error_; }  // the errno of the first failed write
 
  private:
   static constexpr size_t NUMBER_ROOM = 40;
@@ -53,4 +54,5 @@ class output_buffer {
   char* at_;
   char* limit_;
   bool failed_ = false;
+  int error_ = 0;
 };
