@@ -230,6 +230,21 @@ TEST(ExportTest, PovRayFramesTheWholeShapeInAWideAndATallPicture) {
   }
 }
 
+TEST(ExportTest, AShapeWithNothingToShowStillGetsASoundCamera) {
+  if (!have("povray")) GTEST_SKIP() << "povray is not installed (Debian: povray)";
+  scratch_dir dir;
+  write_file(dir.file("sphere.vo"),
+             "\n/*\n*/\nsphere { center 5 5 5 radius 0 }\n\n// TOTAL # SPHERES  = 1\n"
+             "// TOTAL # CONES OR POLYGONS = 0");
+  ASSERT_EQ(export_file(dir.file("sphere.vo"), dir.file("scene.pov")).status, 0);
+  const std::string scene = read_file(dir.file("scene.pov"));
+  EXPECT_EQ(scene.find("nan"), std::string::npos) << scene;
+  EXPECT_EQ(scene.find("inf"), std::string::npos) << scene;
+  picture image;
+  EXPECT_EQ(render(dir, "scene.pov", 64, 48, image).status, 0);
+  EXPECT_EQ(shape_pixels(image).count, 0);
+}
+
 TEST(ExportTest, DeclarationsWithoutCameraAreIncludedInASceneOfOnesOwn) {
   if (!have("povray")) GTEST_SKIP() << "povray is not installed (Debian: povray)";
   const std::string one_sphere =
