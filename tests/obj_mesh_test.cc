@@ -7,10 +7,26 @@
 #include <cmath>
 #include <map>
 #include <sstream>
+#include <string>
 #include <utility>
 #include <vector>
 
 namespace {
+
+// A scene-dialect file of the record lines given, with their totals.
+std::string scene_file(const std::vector<std::string>& records, int spheres, int others) {
+  std::string file = "\n/*\n*/";
+  for (const std::string& record : records) file += "\n" + record;
+  return file + "\n\n// TOTAL # SPHERES  = " + std::to_string(spheres) +
+         "\n// TOTAL # CONES OR POLYGONS = " + std::to_string(others);
+}
+
+mesh_counts mesh_of(const std::string& file, int resolution, std::string& obj) {
+  output_buffer out(nullptr, &obj);
+  const mesh_counts counts = write_obj(vo_source{nullptr, file}, out, resolution);
+  out.flush();
+  return counts;
+}
 
 struct parsed_mesh {
   std::vector<vec3> vertices;
@@ -63,25 +79,22 @@ bool is_closed(const parsed_mesh& mesh) {
 TEST(ObjMeshTest, SpheresAndConesAreClosedAndFaceOutward) {
   struct solid_case {
     const char* what;
-    vo_file file;
+    std::string file;
     double volume;
   };
-  vo_file sphere;
-  sphere.spheres.push_back({{1, 2, 3}, 2.0});
-  vo_file frustum;
-  frustum.cones.push_back({{0, 0, 0}, 1.0, {0, 0, 3}, 0.5});
-  vo_file pointed;  // a cone of radius 0 at its base, along a slanted axis
-  pointed.cones.push_back({{1, 1, 1}, 0.0, {2, 3, 1}, 1.0});
   const double pi = std::acos(-1.0);
   const solid_case cases[] = {
-      {"sphere", sphere, 4.0 / 3.0 * pi * 8.0},
-      {"frustum", frustum, pi * 3.0 / 3.0 * (1.0 + 0.5 + 0.25)},
-      {"pointed cone", pointed, pi * std::sqrt(5.0) / 3.0},
+      {"sphere", scene_file({"sphere { center 1 2 3 radius 2 }"}, 1, 0), 4.0 / 3.0 * pi * 8.0},
+      {"frustum", scene_file({"cone { base 0 0 0 base_radius 1 apex 0 0 3 apex_radius 0.5 }"}, 0, 1),
+       pi * 3.0 / 3.0 * (1.0 + 0.5 + 0.25)},
+      // a cone of radius 0 at its base, along a slanted axis
+      {"pointed cone", scene_file({"cone { base 1 1 1 base_radius 0 apex 2 3 1 apex_radius 1 }"}, 0, 1),
+       pi * std::sqrt(5.0) / 3.0},
   };
   for (const solid_case& c : cases) {
-    std::ostringstream out;
-    const mesh_counts counts = write_obj(c.file, out, 48);
-    const parsed_mesh mesh = parse(out.str());
+    std::string obj;
+    const mesh_counts counts = mesh_of(c.file, 48, obj);
+    const parsed_mesh mesh = parse(obj);
     EXPECT_EQ(mesh.vertices.size(), counts.vertices) << c.what;
     EXPECT_EQ(mesh.faces.size(), counts.faces) << c.what;
     EXPECT_TRUE(is_closed(mesh)) << c.what;
@@ -92,17 +105,16 @@ TEST(ObjMeshTest, SpheresAndConesAreClosedAndFaceOutward) {
 }
 
 TEST(ObjMeshTest, SolidsWithoutVolumeAreLeftOutAndCounted) {
-  vo_file file;
-  file.spheres.push_back({{0, 0, 0}, 0.0});
-  file.cones.push_back({{1, 1, 1}, 0.5, {1, 1, 1}, 0.5});  // its ends meet
-  polygon_record pole_cell{{{0, 0, 10}, {1, 0, 9}, {0, 1, 9}, {0, 0, 10}}};
-  file.polygons.push_back(pole_cell);
-  std::ostringstream out;
-  const mesh_counts counts = write_obj(file, out, 8);
+  const std::string file = scene_file(
+      {"sphere { center 0 0 0 radius 0 }", "cone { base 1 1 1 base_radius 0.5 apex 1 1 1 apex_radius 0.5 }",
+       "polygon {", "points 4", "vertex 0 0 10", "vertex 1 0 9", "vertex 0 1 9", "vertex 0 0 10", "}"},
+      1, 2);  // a sphere of no radius, a cone whose ends meet, a pole cell
+  std::string obj;
+  const mesh_counts counts = mesh_of(file, 8, obj);
   EXPECT_EQ(counts.skipped, 2u);
   EXPECT_EQ(counts.faces, 1u);  // the cell at the pole is a triangle
-  EXPECT_EQ(out.str().find("o spheres"), std::string::npos);
-  EXPECT_NE(out.str().find("o polygons"), std::string::npos);
+  EXPECT_EQ(obj.find("g spheres"), std::string::npos);
+  EXPECT_NE(obj.find("g polygons"), std::string::npos);
 }
 
 }  // namespace

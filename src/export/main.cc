@@ -1,109 +1,171 @@
 // orbiform-export: turns a "sphere.vo" into a POV-Ray scene or a Wavefront OBJ mesh.
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "export/export_format.h"
 #include "export/obj_mesh.h"
 #include "export/pov_scene.h"
-#include "export/vo_file.h"
+#include "export/vo_reader.h"
 
 namespace {
 
+// The formats, by OUTPUT's extension in any case.
+struct output_format {
+  const char* extension;  // lower case, with its dot
+  export_function write;
+};
+
+const output_format FORMATS[] = {
+    {".pov", write_pov},
+    {".obj", export_obj},
+};
+
 const char USAGE[] =
-    "usage: orbiform-export [--resolution N] INPUT OUTPUT\n"
+    "usage: orbiform-export [OPTION]... INPUT OUTPUT\n"
     "  Reads INPUT, a sphere.vo of either dialect, and writes OUTPUT as a POV-Ray\n"
     "  scene (OUTPUT ending in .pov) or a Wavefront OBJ mesh (ending in .obj).\n"
-    "  --resolution N  segments around each sphere and cone in the mesh, 3 to 256\n"
-    "                  (default 24)\n";
+    "  --resolution=N  segments around each sphere and cone in the mesh, 3 to 256\n"
+    "                  (default 24)\n"
+    "  --no-camera     a .pov of declarations only, for #include in a scene of one's\n"
+    "                  own: object { Orbiform_Shape }\n"
+    "  --help          this text\n"
+    "  --version       the version\n";
 
-[[noreturn]] void usage_error(const char* why) {
-  std::fprintf(stderr, "orbiform-export: %s\n%s", why, USAGE);
+[[noreturn]] void usage_error(const std::string& why) {
+  std::fprintf(stderr, "orbiform-export: %s\n%s", why.c_str(), USAGE);
   std::exit(2);
 }
 
-bool ends_with(const std::string& text, const char* end) {
-  const size_t n = std::strlen(end);
-  return text.size() >= n && text.compare(text.size() - n, n, end) == 0;
+const output_format* format_of(const std::string& output) {
+  const size_t dot = output.rfind('.');
+  if (dot == std::string::npos) return nullptr;
+  std::string extension = output.substr(dot);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const output_format& format : FORMATS) {
+    if (extension == format.extension) return &format;
+  }
+  return nullptr;
+}
+
+int parse_resolution(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (*text == '\0' || *end != '\0' || errno != 0 || value < 3 || value > 256) {
+    usage_error("--resolution takes a whole number from 3 to 256");
+  }
+  return int(value);
+}
+
+// Whether INPUT can be read at all, before anything is written: a directory
+// opens, but its first read fails.
+bool input_readable(const std::string& input) {
+  errno = 0;
+  std::FILE* file = std::fopen(input.c_str(), "rb");
+  if (file == nullptr) return false;
+  char byte;
+  const bool readable = std::fread(&byte, 1, 1, file) == 1 || !std::ferror(file);
+  const int reason = errno;
+  std::fclose(file);
+  errno = reason;
+  return readable;
+}
+
+int cannot_read(const std::string& input, const char* reason) {
+  std::fprintf(stderr, "orbiform-export: cannot read %s: %s\n", input.c_str(), reason);
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  int resolution = 24;
+  export_options options;
   std::string input, output;
+  bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    if (word == "--help" || word == "-h") {
+    if (options_end || word.size() < 2 || word[0] != '-') {
+      if (input.empty()) {
+        input = word;
+      } else if (output.empty()) {
+        output = word;
+      } else {
+        usage_error("too many arguments: " + word);
+      }
+    } else if (word == "--") {
+      options_end = true;
+    } else if (word == "--help" || word == "-h") {
       std::fputs(USAGE, stdout);
       return 0;
-    }
-    if (word == "--resolution") {
+    } else if (word == "--version") {
+      std::printf("orbiform-export %s\n", ORBIFORM_VERSION);
+      return 0;
+    } else if (word == "--resolution") {
       if (i + 1 == argc) usage_error("--resolution needs a number");
-      char* end = nullptr;
-      const long value = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || value < 3 || value > 256)
-        usage_error("--resolution takes a whole number from 3 to 256");
-      resolution = int(value);
-    } else if (input.empty()) {
-      input = word;
-    } else if (output.empty()) {
-      output = word;
+      options.resolution = parse_resolution(argv[++i]);
+    } else if (word.compare(0, 13, "--resolution=") == 0) {
+      options.resolution = parse_resolution(argv[i] + 13);
+    } else if (word == "--no-camera") {
+      options.camera = false;
     } else {
-      usage_error("too many arguments");
+      usage_error("unknown option " + word);
     }
   }
   if (output.empty()) usage_error("an INPUT and an OUTPUT file are needed");
-  const bool pov = ends_with(output, ".pov");
-  if (!pov && !ends_with(output, ".obj")) usage_error("OUTPUT must end in .pov or .obj");
-
-  std::ifstream in(input, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "orbiform-export: cannot read %s: %s\n", input.c_str(), std::strerror(errno));
-    return 1;
+  const output_format* format = format_of(output);
+  if (format == nullptr) {
+    std::string known;
+    for (const output_format& f : FORMATS) known += std::string(known.empty() ? "" : " or ") + f.extension;
+    usage_error("OUTPUT must end in " + known);
   }
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  vo_file file;
-  try {
-    file = read_vo(bytes);
-  } catch (const vo_error& error) {
-    std::fprintf(stderr, "orbiform-export: %s:%zu: %s\n", input.c_str(), error.line(), error.what());
-    return 1;
-  }
+  if (!input_readable(input)) return cannot_read(input, std::strerror(errno != 0 ? errno : EIO));
 
   // The output appears whole or not at all: it is written beside its place and
   // moved there when complete.
   const std::string partial = output + ".partial";
-  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-  if (!out) {
+  std::FILE* file = std::fopen(partial.c_str(), "wb");
+  if (file == nullptr) {
     std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", partial.c_str(), std::strerror(errno));
     return 1;
   }
-  char summary[120];
-  size_t left_out = 0;
-  if (pov) {
-    const pov_counts counts = write_pov(file, out);
-    std::snprintf(summary, sizeof summary, "%zu spheres, %zu cones, %zu polygons", counts.spheres,
-                  counts.cones, counts.polygons);
-    left_out = counts.skipped;
-  } else {
-    const mesh_counts counts = write_obj(file, out, resolution);
-    std::snprintf(summary, sizeof summary, "%zu vertices, %zu faces", counts.vertices, counts.faces);
-    left_out = counts.skipped;
+  export_result result;
+  bool read = false, written = false;
+  int reason = 0;
+  {
+    output_buffer out(file, nullptr);
+    try {
+      result = format->write(vo_source{input.c_str(), {}}, out, options);
+      read = true;
+    } catch (const vo_error& error) {
+      std::fprintf(stderr, "orbiform-export: %s:%zu: %s\n", input.c_str(), error.line(), error.what());
+    } catch (const input_error& error) {
+      cannot_read(input, error.what());
+    }
+    written = out.flush();
+    reason = out.error();
   }
-  out.close();
-  if (!out || std::rename(partial.c_str(), output.c_str()) != 0) {
-    std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), std::strerror(errno));
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    reason = errno;
+  }
+  if (read && written && std::rename(partial.c_str(), output.c_str()) != 0) {
+    written = false;
+    reason = errno;
+  }
+  if (!read || !written) {
+    if (read)
+      std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), std::strerror(reason));
     unlink(partial.c_str());
     return 1;
   }
-  std::printf("orbiform-export: wrote %s: %s", output.c_str(), summary);
-  if (left_out != 0) std::printf(" (%zu without volume left out)", left_out);
+  std::printf("orbiform-export: wrote %s: %s", output.c_str(), result.summary.c_str());
+  if (result.left_out != 0) std::printf(" (%lld without volume left out)", result.left_out);
   std::printf("\n");
   return 0;
 }

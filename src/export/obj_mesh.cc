@@ -1,8 +1,9 @@
 // Tessellation for the OBJ export. Faces wind counter-clockwise seen from outside.
 #include "export/obj_mesh.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "export/geometry.h"
@@ -11,27 +12,46 @@ namespace {
 
 class mesh_writer {
  public:
-  explicit mesh_writer(std::ostream& out) : out_(out) {}
+  explicit mesh_writer(output_buffer& out) : out_(out) {}
 
   // Adds a vertex and returns its OBJ index.
   size_t vertex(vec3 p) {
-    char text[120];
-    std::snprintf(text, sizeof text, "v %.9g %.9g %.9g\n", p.x, p.z, -p.y);
-    out_ << text;
+    out_.put("v ");
+    out_.put_rounded(p.x);
+    out_.put(' ');
+    out_.put_rounded(p.z);
+    out_.put(' ');
+    out_.put_rounded(-p.y);
+    out_.put('\n');
     return ++counts.vertices;
   }
 
   void face(size_t a, size_t b, size_t c) {
-    out_ << "f " << a << ' ' << b << ' ' << c << '\n';
+    out_.put("f ");
+    out_.put_count(a);
+    out_.put(' ');
+    out_.put_count(b);
+    out_.put(' ');
+    out_.put_count(c);
+    out_.put('\n');
     ++counts.faces;
   }
 
-  void group(const char* name) { out_ << "o " << name << '\n'; }
+  // A group line where the kind of solid changes; the groups of a kind that
+  // recur, as spheres and cones alternate in a file, are one group in OBJ.
+  void group(const char* name) {
+    if (group_ == name) return;
+    group_ = name;
+    out_.put("g ");
+    out_.put(name);
+    out_.put('\n');
+  }
 
   mesh_counts counts{0, 0, 0};
 
  private:
-  std::ostream& out_;
+  output_buffer& out_;
+  const char* group_ = nullptr;
 };
 
 void add_sphere(mesh_writer& mesh, const sphere_record& s, int segments) {
@@ -92,36 +112,48 @@ void add_cone(mesh_writer& mesh, const cone_record& c, int segments) {
   }
 }
 
-void add_plate(mesh_writer& mesh, const std::vector<vec3>& corners) {
-  std::vector<size_t> index;
-  for (const vec3& corner : corners) index.push_back(mesh.vertex(corner));
-  for (size_t i = 1; i + 1 < index.size(); ++i) mesh.face(index[0], index[i], index[i + 1]);
+void add_plate(mesh_writer& mesh, const plate_outline& corners) {
+  size_t index[4];
+  for (size_t i = 0; i < corners.size(); ++i) index[i] = mesh.vertex(corners[i]);
+  for (size_t i = 1; i + 1 < corners.size(); ++i) mesh.face(index[0], index[i], index[i + 1]);
 }
+
+class obj_writer : public solid_sink {
+ public:
+  obj_writer(output_buffer& out, int resolution) : mesh(out), resolution_(resolution) {}
+
+  void sphere(const sphere_record& s) override {
+    mesh.group("spheres");
+    add_sphere(mesh, s, resolution_);
+  }
+  void cone(const cone_record& c) override {
+    mesh.group("cones");
+    add_cone(mesh, c, resolution_);
+  }
+  void plate(const plate_outline& corners) override {
+    mesh.group("polygons");
+    add_plate(mesh, corners);
+  }
+
+  mesh_writer mesh;
+
+ private:
+  int resolution_;
+};
 
 }  // namespace
 
-mesh_counts write_obj(const vo_file& file, std::ostream& out, int resolution) {
-  mesh_writer mesh(out);
-  out << "# A mesh made by orbiform-export from a sphere.vo file.\n";
-  // Each kind's group starts at its first solid, so no group is empty.
-  const char* group = nullptr;
-  auto in_group = [&](const char* name) {
-    if (group != name) mesh.group(name);
-    group = name;
-  };
-  mesh.counts.skipped = for_each_solid(
-      file,
-      [&](const sphere_record& s) {
-        in_group("spheres");
-        add_sphere(mesh, s, resolution);
-      },
-      [&](const cone_record& c) {
-        in_group("cones");
-        add_cone(mesh, c, resolution);
-      },
-      [&](const std::vector<vec3>& corners) {
-        in_group("polygons");
-        add_plate(mesh, corners);
-      });
-  return mesh.counts;
+mesh_counts write_obj(const vo_source& input, output_buffer& out, int resolution) {
+  out.put("# A mesh made by orbiform-export from a sphere.vo file.\n");
+  obj_writer writer(out, resolution);
+  solid_filter solids(writer);
+  input.read(solids);
+  writer.mesh.counts.skipped = size_t(solids.left_out());
+  return writer.mesh.counts;
+}
+
+export_result export_obj(const vo_source& input, output_buffer& out, const export_options& options) {
+  const mesh_counts counts = write_obj(input, out, options.resolution);
+  return {std::to_string(counts.vertices) + " vertices, " + std::to_string(counts.faces) + " faces",
+          (long long)counts.skipped};
 }

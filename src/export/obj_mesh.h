@@ -2,9 +2,8 @@
 #pragma once
 
 #include <cstddef>
-#include <ostream>
 
-#include "export/vo_file.h"
+#include "export/export_format.h"
 
 struct mesh_counts {
   size_t vertices, faces, skipped;
@@ -12,6 +11,10 @@ struct mesh_counts {
 
 // Writes spheres and cones as closed, outward-facing triangle meshes with
 // resolution segments around (spheres get resolution / 2 bands, at least 2), and
-// plates as one or two triangles, in one "o" group per kind. Every face is a
-// triangle. The tool's z axis, the polar axis, becomes OBJ's y axis (up).
-mesh_counts write_obj(const vo_file& file, std::ostream& out, int resolution);
+// plates as one or two triangles, in file order, in one "g" group per kind
+// (spheres, cones, polygons). Every face is a triangle. The tool's z axis, the
+// polar axis, becomes OBJ's y axis (up).
+mesh_counts write_obj(const vo_source& input, output_buffer& out, int resolution);
+
+// write_obj at options.resolution, for main's table of formats.
+export_result export_obj(const vo_source& input, output_buffer& out, const export_options& options);

@@ -1,166 +1,377 @@
-// A strict reader of both dialects of "sphere.vo", line by line.
-#include <cmath>
-#include <cstdlib>
-#include <sstream>
+// A strict reader of both dialects of "sphere.vo", one line at a time, each line
+// split into words in place.
+#include "export/vo_reader.h"
 
-#include "export/vo_file.h"
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <memory>
+#include <string>
+
+#include "export/decimal_text.h"
+#include "export/line_source.h"
 
 namespace {
 
 const char CUT_SHORT[] = "the file ends without its totals: the run that wrote it was cut short";
 
-class line_source {
- public:
-  explicit line_source(const std::string& bytes) : bytes_(bytes) {}
+// The words of a line, as the C locale's isspace separates them. A line of more
+// words than any record has is marked by count alone.
+struct line_words {
+  static constexpr size_t MOST = 16;
+  std::string_view word[MOST];
+  size_t count = 0;
 
-  // The next line without its line end; false at the end of the file.
-  bool next(std::string& line) {
-    if (at_ > bytes_.size() || (at_ == bytes_.size() && ended_with_line_end_)) return false;
-    size_t end = bytes_.find('\n', at_);
-    ended_with_line_end_ = end != std::string::npos;
-    if (!ended_with_line_end_) end = bytes_.size();
-    line = bytes_.substr(at_, end - at_);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    at_ = end + 1;
-    ++number_;
+  explicit line_words(std::string_view line) {
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    for (;;) {
+      while (p != end && is_space(*p)) ++p;
+      if (p == end) return;
+      const char* const start = p;
+      while (p != end && !is_space(*p)) ++p;
+      if (count < MOST) word[count] = std::string_view(start, size_t(p - start));
+      ++count;
+    }
+  }
+
+  static bool is_space(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+  // Whether the words are the pattern, where "#" stands for any word (a number).
+  bool match(std::initializer_list<std::string_view> pattern) const {
+    if (count != pattern.size()) return false;
+    size_t i = 0;
+    for (std::string_view expected : pattern) {
+      if (expected != "#" && word[i] != expected) return false;
+      ++i;
+    }
     return true;
   }
-
-  size_t number() const { return number_; }
-
- private:
-  const std::string& bytes_;
-  size_t at_ = 0;
-  size_t number_ = 0;
-  bool ended_with_line_end_ = false;
 };
 
-std::vector<std::string> words_of(const std::string& line) {
-  std::vector<std::string> words;
-  std::istringstream in(line);
-  for (std::string word; in >> word;) words.push_back(word);
-  return words;
+// The lines as orbiform writes them, read in one walk over their bytes, eight at
+// a time: words between runs of spaces, numbers of at most seven digits on
+// either side of a decimal point. A line in any other form (tabs, exponents, a
+// malformed record) is left to line_words and parse_decimal, which accept every
+// such line with the same values, so this walk changes only the speed. It reads
+// up to line_source::SLACK bytes past a line's end, and never decides on them.
+class record_scan {
+ public:
+  explicit record_scan(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
+
+  // The literal text, ended by a space or the end of the line.
+  template <size_t N>
+  bool word(const char (&text)[N]) {
+    constexpr size_t size = N - 1;
+    if (size_t(end_ - p_) < size) return false;
+    for (size_t i = 0; i < size; ++i) {
+      if (p_[i] != text[i]) return false;
+    }
+    p_ += size;
+    return p_ == end_ || *p_ == ' ';
+  }
+  // One or more spaces.
+  bool spaces() {
+    const uint64_t others = load(p_) ^ 0x2020202020202020u;  // a space becomes 0
+    if (others == 0) return many_spaces();
+    const int count = __builtin_ctzll(others) / 8;
+    p_ += count;
+    return count != 0 && p_ <= end_;
+  }
+  bool number(double& value) {
+    const char* p = p_;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    const int whole = leading_digits(p);
+    if (whole == 0 || whole == 8 || p[whole] != '.') return false;
+    const char* const fraction_start = p + whole + 1;
+    uint64_t digits = digits_value(p, whole);
+    int fraction;
+    const char* after;
+    // Three decimals, as orbiform writes them, without a second count.
+    if (unsigned(fraction_start[0] - '0') < 10 && unsigned(fraction_start[1] - '0') < 10 &&
+        unsigned(fraction_start[2] - '0') < 10 && unsigned(fraction_start[3] - '0') >= 10) {
+      fraction = 3;
+      digits = digits * 1000 + unsigned(fraction_start[0] - '0') * 100 +
+               unsigned(fraction_start[1] - '0') * 10 + unsigned(fraction_start[2] - '0');
+    } else {
+      fraction = leading_digits(fraction_start);
+      if (fraction == 0 || fraction == 8) return false;
+      digits = digits * POWERS_OF_TEN_INT[fraction] + digits_value(fraction_start, fraction);
+    }
+    after = fraction_start + fraction;
+    if (after > end_ || (after != end_ && *after != ' ')) return false;
+    const double magnitude = double(digits) / POWERS_OF_TEN[fraction];
+    value = negative ? -magnitude : magnitude;
+    p_ = after;
+    return true;
+  }
+  bool point(vec3& v) { return number(v.x) && spaces() && number(v.y) && spaces() && number(v.z); }
+  bool at_end() {
+    while (p_ < end_ && *p_ == ' ') ++p_;
+    return p_ == end_;
+  }
+
+ private:
+  // Eight bytes, the first the lowest, on a machine of either byte order.
+  static uint64_t load(const char* p) {
+    uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) bytes = __builtin_bswap64(bytes);
+    return bytes;
+  }
+  bool many_spaces() {
+    while (p_ < end_ && *p_ == ' ') ++p_;
+    return true;
+  }
+  // How many of the eight bytes at p are digits before the first that is not.
+  static int leading_digits(const char* p) {
+    const uint64_t values = load(p) ^ 0x3030303030303030u;  // a digit becomes 0 to 9
+    // A byte of 10 or more gets its high bit from the sum, one of 128 or more has
+    // it already; a carry can spoil only later bytes than the first flagged.
+    const uint64_t flagged = ((values + 0x7676767676767676u) | values) & 0x8080808080808080u;
+    return flagged == 0 ? 8 : __builtin_ctzll(flagged) / 8;
+  }
+  // The value of count (1 to 7) digits at p: shifted up so that zeros lead, then
+  // joined in pairs, fours and eights.
+  static uint64_t digits_value(const char* p, int count) {
+    uint64_t v = (load(p) ^ 0x3030303030303030u) << (8 * (8 - count));
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+  }
+  static constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  static constexpr uint64_t POWERS_OF_TEN_INT[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  const char* p_;
+  const char* end_;
+};
+
+bool scan_sphere(std::string_view line, sphere_record& s) {
+  record_scan scan(line);
+  return scan.word("sphere") && scan.spaces() && scan.word("{") && scan.spaces() && scan.word("center") &&
+         scan.spaces() && scan.point(s.centre) && scan.spaces() && scan.word("radius") && scan.spaces() &&
+         scan.number(s.radius) && scan.spaces() && scan.word("}") && scan.at_end();
 }
 
-double number_at(const std::vector<std::string>& words, size_t i, size_t line) {
-  const std::string& word = words.at(i);
-  char* end = nullptr;
-  const double value = std::strtod(word.c_str(), &end);
-  if (end == word.c_str() || *end != '\0' || !std::isfinite(value)) {
-    throw vo_error(line, "not a finite number: \"" + word + "\"");
-  }
+bool scan_cone(std::string_view line, cone_record& c) {
+  record_scan scan(line);
+  return scan.word("cone") && scan.spaces() && scan.word("{") && scan.spaces() && scan.word("base") &&
+         scan.spaces() && scan.point(c.base) && scan.spaces() && scan.word("base_radius") && scan.spaces() &&
+         scan.number(c.base_radius) && scan.spaces() && scan.word("apex") && scan.spaces() &&
+         scan.point(c.apex) && scan.spaces() && scan.word("apex_radius") && scan.spaces() &&
+         scan.number(c.apex_radius) && scan.spaces() && scan.word("}") && scan.at_end();
+}
+
+bool scan_coordinate(std::string_view line, sphere_record& s) {
+  record_scan scan(line);
+  scan.spaces();
+  return scan.point(s.centre) && scan.spaces() && scan.number(s.radius) && scan.at_end();
+}
+
+bool scan_vertex(std::string_view line, vec3& v) {
+  record_scan scan(line);
+  scan.spaces();
+  return scan.word("vertex") && scan.spaces() && scan.point(v) && scan.at_end();
+}
+
+// The line is the two words (the second may be empty for one word).
+template <size_t N, size_t M>
+bool scan_words(std::string_view line, const char (&first)[N], const char (&second)[M]) {
+  record_scan scan(line);
+  scan.spaces();
+  if (!scan.word(first)) return false;
+  return M == 1 ? scan.at_end() : scan.spaces() && scan.word(second) && scan.at_end();
+}
+
+// A line quoted in a message, cut to a readable length.
+std::string quoted(std::string_view line) {
+  const size_t most = 80;
+  return "\"" + std::string(line.substr(0, most)) + (line.size() > most ? "...\"" : "\"");
+}
+
+double number_at(const line_words& words, size_t i, size_t line) {
+  double value;
+  if (!parse_decimal(words.word[i], value))
+    throw vo_error(line, "not a finite number: " + quoted(words.word[i]));
   return value;
 }
 
-vec3 point_at(const std::vector<std::string>& words, size_t i, size_t line) {
+vec3 point_at(const line_words& words, size_t i, size_t line) {
   return {number_at(words, i, line), number_at(words, i + 1, line), number_at(words, i + 2, line)};
 }
 
-// Whether words are the pattern, where "#" stands for a number.
-bool matches(const std::vector<std::string>& words, const std::vector<const char*>& pattern) {
-  if (words.size() != pattern.size()) return false;
-  for (size_t i = 0; i < words.size(); ++i) {
-    if (std::string(pattern[i]) != "#" && words[i] != pattern[i]) return false;
-  }
-  return true;
-}
-
-long long total_after(const std::string& line, const std::string& label, size_t number) {
-  if (line.compare(0, label.size(), label) != 0) return -1;
-  const std::string digits = line.substr(label.size());
+// The count of a totals line beginning with label, or -1 for another line.
+long long total_after(std::string_view line, std::string_view label, size_t number) {
+  if (line.substr(0, label.size()) != label) return -1;
+  const std::string digits(line.substr(label.size()));
   char* end = nullptr;
+  errno = 0;
   const long long value = std::strtoll(digits.c_str(), &end, 10);
-  if (digits.empty() || *end != '\0') throw vo_error(number, "a totals line without its count");
+  if (digits.empty() || end != digits.c_str() + digits.size() || errno != 0 || value < 0) {
+    throw vo_error(number, "a totals line without its count");
+  }
   return value;
 }
 
-void read_scene(line_source& lines, vo_file& file) {
-  std::string line;
+void expect_end(line_source& lines) {
+  std::string_view rest;
+  if (lines.next(rest)) throw vo_error(lines.number(), "text after the totals");
+}
+
+// The lines of a polygon record after its "polygon {" on line number.
+polygon_record read_polygon_body(line_source& lines, size_t number) {
+  std::string_view part;
+  auto next_part = [&] {
+    if (!lines.next(part)) throw vo_error(number, "a polygon record cut short by the end of the file");
+  };
+  next_part();
+  if (!scan_words(part, "points", "4") && !line_words(part).match({"points", "4"})) {
+    throw vo_error(lines.number(), "a polygon record without its \"points 4\" line");
+  }
+  polygon_record polygon;
+  for (vec3& vertex : polygon.vertex) {
+    next_part();
+    if (scan_vertex(part, vertex)) continue;
+    const line_words words(part);
+    if (!words.match({"vertex", "#", "#", "#"})) {
+      throw vo_error(lines.number(), "a polygon record with fewer than four vertices");
+    }
+    vertex = point_at(words, 1, lines.number());
+  }
+  next_part();
+  if (!scan_words(part, "}", "") && !line_words(part).match({"}"})) {
+    throw vo_error(lines.number(), "a polygon record that is not closed");
+  }
+  return polygon;
+}
+
+vo_summary read_scene(line_source& lines, record_sink& sink) {
+  vo_summary summary{false, 0, 0, 0};
+  std::string_view line;
   lines.next(line);
   if (!line.empty()) throw vo_error(1, "a scene file begins with an empty line");
-  if (!lines.next(line) || line.compare(0, 2, "/*") != 0) throw vo_error(lines.number(), "no header comment");
-  while (line.find("*/") == std::string::npos) {
+  if (!lines.next(line) || line.substr(0, 2) != "/*") throw vo_error(lines.number(), "no header comment");
+  while (line.find("*/") == std::string_view::npos) {
     if (!lines.next(line)) throw vo_error(lines.number(), "the header comment is not closed");
   }
-  const std::vector<const char*> sphere = {"sphere", "{", "center", "#", "#", "#", "radius", "#", "}"};
-  const std::vector<const char*> cone = {
-      "cone", "{", "base", "#", "#", "#", "base_radius", "#", "apex", "#", "#", "#", "apex_radius", "#", "}"};
+  sphere_record sphere;
+  cone_record cone;
   while (lines.next(line)) {
+    if (!line.empty() && line[0] == 's' && scan_sphere(line, sphere)) {
+      sink.sphere(sphere);
+      ++summary.spheres;
+      continue;
+    }
+    if (!line.empty() && line[0] == 'c' && scan_cone(line, cone)) {
+      sink.cone(cone);
+      ++summary.cones;
+      continue;
+    }
+    if (!line.empty() && line[0] == 'p' && scan_words(line, "polygon", "{")) {
+      sink.polygon(read_polygon_body(lines, lines.number()));
+      ++summary.polygons;
+      continue;
+    }
     const size_t number = lines.number();
-    const std::vector<std::string> words = words_of(line);
-    if (words.empty()) continue;
-    if (matches(words, sphere)) {
-      file.spheres.push_back({point_at(words, 3, number), number_at(words, 7, number)});
-    } else if (matches(words, cone)) {
-      file.cones.push_back({point_at(words, 3, number), number_at(words, 7, number),
-                            point_at(words, 9, number), number_at(words, 13, number)});
-    } else if (matches(words, {"polygon", "{"})) {
-      polygon_record polygon;
-      auto part_of_polygon = [&](const std::vector<const char*>& pattern, const char* missing) {
-        std::string part;
-        if (!lines.next(part)) throw vo_error(number, "a polygon record cut short by the end of the file");
-        std::vector<std::string> part_words = words_of(part);
-        if (!matches(part_words, pattern)) throw vo_error(lines.number(), missing);
-        return part_words;
-      };
-      part_of_polygon({"points", "4"}, "a polygon record without its \"points 4\" line");
-      for (vec3& vertex : polygon.vertex) {
-        vertex = point_at(
-            part_of_polygon({"vertex", "#", "#", "#"}, "a polygon record with fewer than four vertices"), 1,
-            lines.number());
-      }
-      part_of_polygon({"}"}, "a polygon record that is not closed");
-      file.polygons.push_back(polygon);
+    const line_words words(line);
+    if (words.count == 0) continue;
+    if (words.match({"sphere", "{", "center", "#", "#", "#", "radius", "#", "}"})) {
+      sink.sphere({point_at(words, 3, number), number_at(words, 7, number)});
+      ++summary.spheres;
+    } else if (words.match({"cone", "{", "base", "#", "#", "#", "base_radius", "#", "apex", "#", "#", "#",
+                            "apex_radius", "#", "}"})) {
+      sink.cone({point_at(words, 3, number), number_at(words, 7, number), point_at(words, 9, number),
+                 number_at(words, 13, number)});
+      ++summary.cones;
+    } else if (words.match({"polygon", "{"})) {
+      sink.polygon(read_polygon_body(lines, number));
+      ++summary.polygons;
     } else if (const long long spheres = total_after(line, "// TOTAL # SPHERES  = ", number); spheres >= 0) {
-      std::string second;
+      std::string_view second;
       if (!lines.next(second)) throw vo_error(lines.number() + 1, "the totals end after the spheres line");
       const long long others = total_after(second, "// TOTAL # CONES OR POLYGONS = ", lines.number());
       if (others < 0) throw vo_error(lines.number(), "no cones-or-polygons totals line");
-      if (spheres != (long long)file.spheres.size() ||
-          others != (long long)(file.cones.size() + file.polygons.size())) {
+      if (spheres != summary.spheres || others != summary.cones + summary.polygons) {
         throw vo_error(number, "the totals do not count the records");
       }
-      if (lines.next(second)) throw vo_error(lines.number(), "text after the totals");
-      return;
+      expect_end(lines);
+      return summary;
     } else {
-      throw vo_error(number, "not a record: \"" + line + "\"");
+      throw vo_error(number, "not a record: " + quoted(line));
     }
   }
   throw vo_error(lines.number(), CUT_SHORT);
 }
 
-void read_ctds(line_source& lines, vo_file& file) {
-  std::string line;
+// Whether a coordinate list's total counts its coordinates. GRIDS closes each
+// cell's outline with its first corner again, uncounted: five coordinates and a
+// count of four, or, for corners of no radius, the closing corner alone, counted
+// not at all. The other shapes count every coordinate.
+bool counts_coordinates(long long total, long long coordinates, bool grids, bool any_radius) {
+  if (!grids) return total == coordinates;
+  return (coordinates % 5 == 0 && total == coordinates / 5 * 4) || (total == 0 && !any_radius);
+}
+
+vo_summary read_ctds(line_source& lines, record_sink& sink) {
+  vo_summary summary{true, 0, 0, 0};
+  bool grids = false, any_radius = false;
+  std::string_view line;
+  sphere_record coordinate;
   while (lines.next(line)) {
-    const size_t number = lines.number();
-    const std::vector<std::string> words = words_of(line);
-    if (words.empty()) continue;
-    if (line[0] == ';') {
-      if (total_after(line, "; TOTAL # coordinates  = ", number) >= 0) {
-        if (lines.next(line)) throw vo_error(lines.number(), "text after the totals");
-        return;
-      }
+    if (!line.empty() && line[0] != ';' && scan_coordinate(line, coordinate)) {
+      any_radius = any_radius || coordinate.radius > 0;
+      sink.sphere(coordinate);
+      ++summary.spheres;
       continue;
     }
-    if (words.size() != 4) throw vo_error(number, "a coordinate line holds x, y, z and a radius");
-    file.spheres.push_back({point_at(words, 0, number), number_at(words, 3, number)});
+    const size_t number = lines.number();
+    const line_words words(line);
+    if (words.count == 0) continue;
+    if (line[0] == ';') {
+      if (const long long total = total_after(line, "; TOTAL # coordinates  = ", number); total >= 0) {
+        if (!counts_coordinates(total, summary.spheres, grids, any_radius)) {
+          throw vo_error(number, "the totals do not count the coordinates");
+        }
+        expect_end(lines);
+        return summary;
+      }
+      if (summary.spheres == 0 && words.match({";", "SPHERE", "TYPE", "=", "GRIDS"})) grids = true;
+      continue;
+    }
+    if (words.count != 4) throw vo_error(number, "a coordinate line holds x, y, z and a radius");
+    const sphere_record coordinate{point_at(words, 0, number), number_at(words, 3, number)};
+    any_radius = any_radius || coordinate.radius > 0;
+    sink.sphere(coordinate);
+    ++summary.spheres;
   }
   throw vo_error(lines.number(), CUT_SHORT);
 }
+
+vo_summary read_lines(line_source& lines, record_sink& sink) {
+  if (lines.empty()) throw vo_error(1, "an empty file");
+  if (lines.first() == ';') return read_ctds(lines, sink);
+  if (lines.first() == '\r' || lines.first() == '\n') return read_scene(lines, sink);
+  throw vo_error(1, "neither dialect: a file begins with ';' or with a line end");
+}
+
+struct file_closer {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
 
 }  // namespace
 
-vo_file read_vo(const std::string& bytes) {
-  vo_file file;
-  line_source lines(bytes);
-  if (bytes.empty()) throw vo_error(1, "an empty file");
-  if (bytes[0] == ';') {
-    file.ctds = true;
-    read_ctds(lines, file);
-  } else if (bytes[0] == '\r' || bytes[0] == '\n') {
-    read_scene(lines, file);
-  } else {
-    throw vo_error(1, "neither dialect: a file begins with ';' or with a line end");
-  }
-  return file;
+vo_summary read_vo(const char* path, record_sink& sink) {
+  errno = 0;
+  const std::unique_ptr<std::FILE, file_closer> file(std::fopen(path, "rb"));
+  if (!file) throw input_error(std::strerror(errno != 0 ? errno : ENOENT));
+  line_source lines(file.get(), {});
+  return read_lines(lines, sink);
+}
+
+vo_summary read_vo_bytes(std::string_view bytes, record_sink& sink) {
+  line_source lines(nullptr, bytes);
+  return read_lines(lines, sink);
 }
