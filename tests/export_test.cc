@@ -1,13 +1,13 @@
 // orbiform-export end to end: its arguments and failures, and its output read by
 // real programs: POV-Ray renders every scene, assimp loads every mesh.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <sstream>
 #include <string>
 
+#include "tool_process.h"
 #include "tool_run.h"
 
 namespace {
@@ -18,27 +18,41 @@ struct command_result {
 };
 
 command_result run_command(const std::string& command) {
-  command_result result{-1, ""};
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, got);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  const process_result result = run_shell(command);
+  return {result.status, result.out};
 }
 
-bool have(const char* program) { return run_command(std::string("command -v ") + program).status == 0; }
+// Why the checks with program cannot run here, or "" when they can.
+std::string missing(const char* program, const char* package) {
+  if (!HAVE_POSIX_SHELL) return std::string(program) + " runs in the tests of the POSIX build only";
+  if (run_command(std::string("command -v ") + program).status != 0) {
+    return std::string(program) + " is not installed (Debian: " + package + ")";
+  }
+  return "";
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream split(text);
+  for (std::string word; split >> word;) words.push_back(word);
+  return words;
+}
+
+// The exporter's run, its standard output followed by its standard error.
+command_result run_export(const std::vector<std::string>& arguments) {
+  const process_result result = run_process(EXPORT_BIN, arguments, ".", "");
+  return {result.status, with_posix_line_ends(result.out) + with_posix_line_ends(result.err)};
+}
 
 command_result export_file(const std::string& input, const std::string& output,
                            const std::string& extra = "") {
-  return run_command(std::string(EXPORT_BIN) + " " + extra + " '" + input + "' '" + output + "'");
+  std::vector<std::string> arguments = words_of(extra);
+  arguments.push_back(input);
+  arguments.push_back(output);
+  return run_export(arguments);
 }
 
-bool exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
 // Small runs of every shape and look, in both dialects.
 struct shape_run {
@@ -59,7 +73,7 @@ const shape_run SHAPES[] = {
 TEST(ExportTest, WrongArgumentsGiveTheUsageAndStatusTwo) {
   for (const char* arguments : {"", "only-one", "a.vo b.png", "a.vo b.pov c.pov", "--resolution 2 a.vo b.obj",
                                 "--resolution x a.vo b.obj"}) {
-    const command_result result = run_command(std::string(EXPORT_BIN) + " " + arguments);
+    const command_result result = run_export(words_of(arguments));
     EXPECT_EQ(result.status, 2) << arguments;
     EXPECT_NE(result.output.find("usage: orbiform-export"), std::string::npos) << arguments;
   }
@@ -81,7 +95,7 @@ TEST(ExportTest, AMalformedInputWritesNoOutput) {
 }
 
 TEST(ExportTest, PovRayRendersTheSceneOfEveryShape) {
-  if (!have("povray")) GTEST_SKIP() << "povray is not installed (Debian: povray)";
+  if (const std::string why = missing("povray", "povray"); !why.empty()) GTEST_SKIP() << why;
   for (const shape_run& shape : SHAPES) {
     scratch_dir dir;
     const tool_result made = run_tool_in(dir, shape.input, shape.options);
@@ -106,7 +120,7 @@ long count_in(const std::string& report, const std::string& label) {
 }
 
 TEST(ExportTest, AssimpLoadsTheMeshOfEveryShapeWithTheCountsWritten) {
-  if (!have("assimp")) GTEST_SKIP() << "assimp is not installed (Debian: assimp-utils)";
+  if (const std::string why = missing("assimp", "assimp-utils"); !why.empty()) GTEST_SKIP() << why;
   for (const shape_run& shape : SHAPES) {
     scratch_dir dir;
     ASSERT_EQ(run_tool_in(dir, shape.input, shape.options).status, 0) << shape.name;
@@ -129,7 +143,7 @@ TEST(ExportTest, AssimpLoadsTheMeshOfEveryShapeWithTheCountsWritten) {
 }
 
 TEST(ExportTest, AssimpFindsEveryVertexOfAMeshWithNoSharedPoints) {
-  if (!have("assimp")) GTEST_SKIP() << "assimp is not installed (Debian: assimp-utils)";
+  if (const std::string why = missing("assimp", "assimp-utils"); !why.empty()) GTEST_SKIP() << why;
   scratch_dir dir;
   // The beads of a spiral lie apart, so no two vertices of the mesh coincide and
   // assimp, joining identical vertices, must find exactly those written.

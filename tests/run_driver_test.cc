@@ -1,10 +1,10 @@
 // The run as a whole: options, menu, answers, the stops and the failures.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
+#include "tool_process.h"
 #include "tool_run.h"
 
 namespace {
@@ -183,7 +183,7 @@ TEST(RunDriverTest, EndOfInputAtALineIsAnEmptyAnswer) {
 
 TEST(RunDriverTest, AFileThatCannotBeOpenedEndsTheRunWithItsMessage) {
   scratch_dir dir;
-  ASSERT_EQ(mkdir(dir.file("sphere.vo").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("sphere.vo")));
   const tool_result result = run_tool_in(dir, "s4\n4\n1\n10\n0 0 0\nS");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "");
@@ -191,8 +191,9 @@ TEST(RunDriverTest, AFileThatCannotBeOpenedEndsTheRunWithItsMessage) {
 }
 
 TEST(RunDriverTest, AFailedWriteIsReportedAndNotCountedAsDone) {
+  if (FULL_DEVICE == nullptr) GTEST_SKIP() << "no device here on which every write fails";
   scratch_dir dir;
-  ASSERT_EQ(symlink("/dev/full", dir.file("sphere.vo").c_str()), 0);
+  std::filesystem::create_symlink(FULL_DEVICE, dir.file("sphere.vo"));
   const tool_result result = run_tool_in(dir, "s4\n4\n1\n10\n0 0 0\nS");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "orbiform: cannot write sphere.vo: No space left on device\n");
