@@ -94,6 +94,19 @@ TEST(ExportTest, AMalformedInputWritesNoOutput) {
   EXPECT_EQ(export_file(dir.file("missing.vo"), dir.file("x.pov")).status, 1);
 }
 
+TEST(ExportTest, AnExistingOutputIsReplaced) {
+  scratch_dir dir;
+  write_file(dir.file("plates.vo"), golden("grids_plates_2x2.vo"));
+  for (const char* output : {"plates.pov", "plates.obj"}) {
+    write_file(dir.file(output), "an earlier export");
+    const command_result result = export_file(dir.file("plates.vo"), dir.file(output));
+    EXPECT_EQ(result.status, 0) << result.output;
+    const std::string written = read_file(dir.file(output));
+    EXPECT_NE(written, "an earlier export") << output;
+    EXPECT_FALSE(written.empty()) << output;
+  }
+}
+
 TEST(ExportTest, PovRayRendersTheSceneOfEveryShape) {
   if (const std::string why = missing("povray", "povray"); !why.empty()) GTEST_SKIP() << why;
   for (const shape_run& shape : SHAPES) {

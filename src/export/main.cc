@@ -1,10 +1,9 @@
 // orbiform-export: turns a "sphere.vo" into a POV-Ray scene or a Wavefront OBJ mesh.
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -97,9 +96,13 @@ int main(int argc, char** argv) {
     left_out = counts.skipped;
   }
   out.close();
-  if (!out || std::rename(partial.c_str(), output.c_str()) != 0) {
-    std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), std::strerror(errno));
-    unlink(partial.c_str());
+  // Unlike std::rename, this replaces an existing output on Windows too.
+  std::error_code not_moved;
+  if (out) std::filesystem::rename(partial, output, not_moved);
+  if (!out || not_moved) {
+    const std::string reason = not_moved ? not_moved.message() : std::strerror(errno);
+    std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), reason.c_str());
+    std::remove(partial.c_str());
     return 1;
   }
   std::printf("orbiform-export: wrote %s: %s", output.c_str(), summary);
