@@ -181,6 +181,27 @@ TEST(RunDriverTest, EndOfInputAtALineIsAnEmptyAnswer) {
   EXPECT_EQ(result.err, FP_DIVIDE);
 }
 
+TEST(RunDriverTest, CrLfLineEndsOfTheAnswersChangeNothing) {
+  const golden_run runs[] = {
+      {"spheres_smooth_4x4.vo", "s4\n4\n1\n10\n0 0 0\nS", {}},
+      {"spheres_ctds_4x4_groups5.vo", "s4\n4\n1\n10\n0 0 0\n5\n", {"-CT"}},
+      {"grids_extended_ctds.vo", "g4\n0\n1\n4\n1\n2\n0.5\n10\n1 2 3\n", {"-XT", "-CT"}},
+      {"spirals_backwards_smooth_1x4.vo", "pB1\n4\n1\n2\n1\n10\n1 2 3\ns", {}},
+  };
+  for (const golden_run& r : runs) {
+    std::string crlf;
+    for (const char* p = r.input; *p; ++p) crlf += *p == '\n' ? std::string("\r\n") : std::string(1, *p);
+    const tool_result result = run_tool(crlf, r.options);
+    EXPECT_EQ(result.status, 0) << r.name;
+    EXPECT_EQ(result.file, golden(r.name)) << r.name;
+    EXPECT_EQ(result.out, run_tool(r.input, r.options).out) << r.name;
+  }
+  // A "\r" elsewhere is part of the answer, not a line end of its own.
+  const tool_result inner = run_tool("s3\r2\n5\n1\n10\n0 0 0\nB");
+  EXPECT_NE(inner.file.find("HORIZONTAL SPHERES = 3\r\n"), std::string::npos);
+  EXPECT_NE(inner.file.find("VERTICAL SPHERES = 5\r\n"), std::string::npos);
+}
+
 TEST(RunDriverTest, AFileThatCannotBeOpenedEndsTheRunWithItsMessage) {
   scratch_dir dir;
   ASSERT_TRUE(std::filesystem::create_directory(dir.file("sphere.vo")));
