@@ -51,14 +51,15 @@ void console_write(const char* text) {
 void console_read_line(char* line, size_t size) {
   size_t length = 0;
   bool kept_cr = false;
-  for (int c = next_byte(); c != EOF && c != '\n'; c = next_byte()) {
+  int c;
+  while ((c = next_byte()) != EOF && c != '\n') {
     kept_cr = false;
     if (length + 1 < size) {
       line[length++] = char(c);
       kept_cr = c == '\r';
     }
   }
-  if (kept_cr && CR_IS_PART_OF_LINE_END) --length;
+  if (c == '\n' && kept_cr && CR_IS_PART_OF_LINE_END) --length;
   line[length] = '\0';
 }
 

@@ -1,4 +1,6 @@
-// termios and signals, and nothing else.
+// termios and signals, and nothing else: one-key mode for key reads, and the user's
+// own modes back on every way out (normal end, the stops, Ctrl-C and the other
+// ending signals) and while the run is suspended by Ctrl-Z.
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>

@@ -62,8 +62,8 @@ size_t read_input(char* bytes, size_t size) {
   for (;;) {
     DWORD got = 0;
     SetLastError(ERROR_SUCCESS);
-    const BOOL read = ReadFile(input, bytes, want, &got, nullptr);
-    if (read && got > 0) return got;
+    const BOOL done = ReadFile(input, bytes, want, &got, nullptr);
+    if (done && got > 0) return got;
     // Ctrl-C cuts a console read short before its handler has run: wait for the
     // handler to end the run, and read on if it does not.
     if (at_console && GetLastError() == ERROR_OPERATION_ABORTED) {
@@ -77,7 +77,7 @@ size_t read_input(char* bytes, size_t size) {
 int terminal_read_key() {
   DWORD key_modes = user_modes & ~DWORD(ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT);
   // Cursor keys as key events, not as the character sequences of a terminal.
-  key_modes &= ~DWORD(0x0200);  // ENABLE_VIRTUAL_TERMINAL_INPUT
+  key_modes &= ~DWORD(ENABLE_VIRTUAL_TERMINAL_INPUT);
   SetConsoleMode(input_handle, key_modes);
   key_mode_on = 1;
   int key = EOF;
