@@ -63,7 +63,9 @@ size_t read_input(char* bytes, size_t size) {
     DWORD got = 0;
     SetLastError(ERROR_SUCCESS);
     const BOOL done = ReadFile(input, bytes, want, &got, nullptr);
-    if (done && got > 0) return got;
+    // Ctrl-Z first on a console line ends the input. Windows' console reports it
+    // with an empty read, others (wine's) hand the byte over.
+    if (done && got > 0) return at_console && bytes[0] == 0x1a ? 0 : got;
     // Ctrl-C cuts a console read short before its handler has run: wait for the
     // handler to end the run, and read on if it does not.
     if (at_console && GetLastError() == ERROR_OPERATION_ABORTED) {
