@@ -13,7 +13,8 @@ struct tool_result {
   std::string file;  // its bytes
 };
 
-// A directory under the system's temporary one, removed with everything in it when the value goes.
+// A directory under the system's temporary one, removed with everything in it when
+// the value goes.
 class scratch_dir {
  public:
   scratch_dir();
