@@ -1,18 +1,17 @@
 // orbiform-export end to end: its arguments and failures, and its output read by
 // real programs: POV-Ray renders and frames every scene, assimp loads every mesh.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <sstream>
 #include <string>
 
+#include "tool_process.h"
 #include "tool_run.h"
 
 namespace {
@@ -22,29 +21,44 @@ struct command_result {
   std::string output;  // standard output and standard error
 };
 
-// Runs command through the shell; with both, its standard error joins the output.
-command_result run_command(const std::string& command, bool both = true) {
-  command_result result{-1, ""};
-  FILE* pipe = popen((command + (both ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, got);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+// Runs command through the POSIX shell, its standard error joined to the output.
+command_result run_command(const std::string& command) {
+  const process_result result = run_shell(command);
+  return {result.status, result.out};
 }
 
-bool have(const char* program) { return run_command(std::string("command -v ") + program).status == 0; }
+// Why the checks with a build machine's program cannot run here, or "" when they can.
+std::string missing(const char* program, const char* package) {
+  if (!HAVE_POSIX_SHELL) return std::string(program) + " runs in the tests of the POSIX build only";
+  if (run_command(std::string("command -v ") + program).status != 0) {
+    return std::string(program) + " is not installed (Debian: " + package + ")";
+  }
+  return "";
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::istringstream split(text);
+  for (std::string word; split >> word;) words.push_back(word);
+  return words;
+}
+
+// The exporter's run, without a shell; with both, its standard error follows its
+// standard output.
+command_result run_export(const std::vector<std::string>& arguments, bool both = true) {
+  const process_result result = run_process(EXPORT_BIN, arguments, ".", "");
+  return {result.status, with_posix_line_ends(result.out) + (both ? with_posix_line_ends(result.err) : "")};
+}
 
 command_result export_file(const std::string& input, const std::string& output,
                            const std::string& extra = "") {
-  return run_command(std::string(EXPORT_BIN) + " " + extra + " '" + input + "' '" + output + "'");
+  std::vector<std::string> arguments = words_of(extra);
+  arguments.push_back(input);
+  arguments.push_back(output);
+  return run_export(arguments);
 }
 
-bool exists(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0;
-}
+bool exists(const std::string& path) { return std::filesystem::exists(path); }
 
 // Small runs of every shape and look, in both dialects.
 struct shape_run {
@@ -63,7 +77,13 @@ const shape_run SHAPES[] = {
     {"spheres_ctds", "s6\n6\n0.8\n10\n0 0 0\n3\n", {"-CT"}},
 };
 
-std::string quote(const std::string& word) { return "'" + word + "'"; }
+// The reason a system gives for a missing file; reading a directory is refused
+// with its own reason on POSIX and as a denied access on Windows.
+#ifdef _WIN32
+const char DIRECTORY_REASON[] = "Permission denied";
+#else
+const char DIRECTORY_REASON[] = "Is a directory";
+#endif
 
 TEST(ExportTest, CommandLineAndReadingErrorsEndCleanlyAndWriteNothing) {
   scratch_dir dir;
@@ -74,49 +94,53 @@ TEST(ExportTest, CommandLineAndReadingErrorsEndCleanlyAndWriteNothing) {
   std::string recounted = golden("spirals_ctds_1x4_groups2.vo");
   recounted.replace(recounted.rfind("= 5"), 3, "= 99");
   write_file(dir.file("recounted.vo"), recounted);
-  ASSERT_EQ(mkdir(dir.file("directory.vo").c_str(), 0755), 0);
-  const std::string good = quote(dir.file("good.vo")), out = quote(dir.file("out.pov"));
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("directory.vo")));
+  const std::string good = dir.file("good.vo"), out = dir.file("out.pov");
   struct error_case {
-    std::string arguments;
+    std::vector<std::string> arguments;
     int status;
     std::string message;
   };
   const error_case cases[] = {
-      {"", 2, "an INPUT and an OUTPUT file are needed"},
-      {good, 2, "an INPUT and an OUTPUT file are needed"},
-      {good + " out.png", 2, "OUTPUT must end in .pov or .obj"},
-      {good + " " + out + " third.pov", 2, "too many arguments: third.pov"},
-      {"--resolution 2 " + good + " " + out, 2, "--resolution takes a whole number from 3 to 256"},
-      {"--resolution=x " + good + " " + out, 2, "--resolution takes a whole number from 3 to 256"},
-      {"--resolution= " + good + " " + out, 2, "--resolution takes a whole number from 3 to 256"},
-      {good + " " + out + " --resolution", 2, "--resolution needs a number"},
-      {"--frobnicate " + good + " " + out, 2, "unknown option --frobnicate"},
-      {"-x " + good + " " + out, 2, "unknown option -x"},
-      {quote(dir.file("missing.vo")) + " " + out, 1,
+      {{}, 2, "an INPUT and an OUTPUT file are needed"},
+      {{good}, 2, "an INPUT and an OUTPUT file are needed"},
+      {{good, "out.png"}, 2, "OUTPUT must end in .pov or .obj"},
+      {{good, out, "third.pov"}, 2, "too many arguments: third.pov"},
+      {{"--resolution", "2", good, out}, 2, "--resolution takes a whole number from 3 to 256"},
+      {{"--resolution=x", good, out}, 2, "--resolution takes a whole number from 3 to 256"},
+      {{"--resolution=", good, out}, 2, "--resolution takes a whole number from 3 to 256"},
+      {{good, out, "--resolution"}, 2, "--resolution needs a number"},
+      {{"--frobnicate", good, out}, 2, "unknown option --frobnicate"},
+      {{"-x", good, out}, 2, "unknown option -x"},
+      {{dir.file("missing.vo"), out},
+       1,
        "orbiform-export: cannot read " + dir.file("missing.vo") + ": No such file or directory"},
-      {quote(dir.file("directory.vo")) + " " + out, 1,
-       "orbiform-export: cannot read " + dir.file("directory.vo") + ": Is a directory"},
-      {quote(dir.file("cut.vo")) + " " + out, 1,
+      {{dir.file("directory.vo"), out},
+       1,
+       "orbiform-export: cannot read " + dir.file("directory.vo") + ": " + DIRECTORY_REASON},
+      {{dir.file("cut.vo"), out},
+       1,
        dir.file("cut.vo") + ":21: a polygon record cut short by the end of the file"},
-      {quote(dir.file("recounted.vo")) + " " + out, 1,
+      {{dir.file("recounted.vo"), out},
+       1,
        dir.file("recounted.vo") + ":30: the totals do not count the coordinates"},
   };
   for (const error_case& c : cases) {
-    const command_result result = run_command(std::string(EXPORT_BIN) + " " + c.arguments);
-    EXPECT_EQ(result.status, c.status) << c.arguments << "\n" << result.output;
-    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
-    EXPECT_EQ(result.output.find("usage: orbiform-export") != std::string::npos, c.status == 2)
-        << c.arguments;
-    EXPECT_FALSE(exists(dir.file("out.pov")) || exists(dir.file("out.pov.partial"))) << c.arguments;
+    const command_result result = run_export(c.arguments);
+    const std::string arguments = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.status, c.status) << arguments << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << arguments << "\n" << result.output;
+    EXPECT_EQ(result.output.find("usage: orbiform-export") != std::string::npos, c.status == 2) << arguments;
+    EXPECT_FALSE(exists(dir.file("out.pov")) || exists(dir.file("out.pov.partial"))) << arguments;
   }
 }
 
 TEST(ExportTest, HelpAndVersionGoToStandardOutputWithStatusZero) {
-  const command_result help = run_command(std::string(EXPORT_BIN) + " --help", false);
+  const command_result help = run_export({"--help"}, false);
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.output.rfind("usage: orbiform-export", 0), 0u) << help.output;
   EXPECT_NE(help.output.find("--no-camera"), std::string::npos);
-  const command_result version = run_command(std::string(EXPORT_BIN) + " --version", false);
+  const command_result version = run_export({"--version"}, false);
   EXPECT_EQ(version.status, 0);
   unsigned major = 0, minor = 0;
   char end = 0;
@@ -206,8 +230,21 @@ command_result render(const scratch_dir& dir, const std::string& scene, int widt
   return rendered;
 }
 
+TEST(ExportTest, AnExistingOutputIsReplaced) {
+  scratch_dir dir;
+  write_file(dir.file("plates.vo"), golden("grids_plates_2x2.vo"));
+  for (const char* output : {"plates.pov", "plates.obj"}) {
+    write_file(dir.file(output), "an earlier export");
+    const command_result result = export_file(dir.file("plates.vo"), dir.file(output));
+    EXPECT_EQ(result.status, 0) << result.output;
+    const std::string written = read_file(dir.file(output));
+    EXPECT_NE(written, "an earlier export") << output;
+    EXPECT_FALSE(written.empty()) << output;
+  }
+}
+
 TEST(ExportTest, PovRayFramesTheWholeShapeInAWideAndATallPicture) {
-  if (!have("povray")) GTEST_SKIP() << "povray is not installed (Debian: povray)";
+  if (const std::string why = missing("povray", "povray"); !why.empty()) GTEST_SKIP() << why;
   for (const shape_run& shape : SHAPES) {
     scratch_dir dir;
     ASSERT_EQ(run_tool_in(dir, shape.input, shape.options).status, 0) << shape.name;
@@ -231,7 +268,7 @@ TEST(ExportTest, PovRayFramesTheWholeShapeInAWideAndATallPicture) {
 }
 
 TEST(ExportTest, AShapeWithNothingToShowStillGetsASoundCamera) {
-  if (!have("povray")) GTEST_SKIP() << "povray is not installed (Debian: povray)";
+  if (const std::string why = missing("povray", "povray"); !why.empty()) GTEST_SKIP() << why;
   scratch_dir dir;
   write_file(dir.file("sphere.vo"),
              "\n/*\n*/\nsphere { center 5 5 5 radius 0 }\n\n// TOTAL # SPHERES  = 1\n"
@@ -246,7 +283,7 @@ TEST(ExportTest, AShapeWithNothingToShowStillGetsASoundCamera) {
 }
 
 TEST(ExportTest, DeclarationsWithoutCameraAreIncludedInASceneOfOnesOwn) {
-  if (!have("povray")) GTEST_SKIP() << "povray is not installed (Debian: povray)";
+  if (const std::string why = missing("povray", "povray"); !why.empty()) GTEST_SKIP() << why;
   const std::string one_sphere =
       "\n/*\n*/\nsphere { center 1 2 3 radius 4 }\n\n// TOTAL # SPHERES  = 1\n// TOTAL # CONES OR POLYGONS = "
       "0";
@@ -385,7 +422,7 @@ long count_in(const std::string& report, const std::string& label) {
 }
 
 TEST(ExportTest, AssimpLoadsTheMeshOfEveryShapeWithTheCountsWritten) {
-  if (!have("assimp")) GTEST_SKIP() << "assimp is not installed (Debian: assimp-utils)";
+  if (const std::string why = missing("assimp", "assimp-utils"); !why.empty()) GTEST_SKIP() << why;
   for (const shape_run& shape : SHAPES) {
     scratch_dir dir;
     ASSERT_EQ(run_tool_in(dir, shape.input, shape.options).status, 0) << shape.name;
@@ -408,7 +445,7 @@ TEST(ExportTest, AssimpLoadsTheMeshOfEveryShapeWithTheCountsWritten) {
 }
 
 TEST(ExportTest, AssimpFindsEveryVertexOfAMeshWithNoSharedPoints) {
-  if (!have("assimp")) GTEST_SKIP() << "assimp is not installed (Debian: assimp-utils)";
+  if (const std::string why = missing("assimp", "assimp-utils"); !why.empty()) GTEST_SKIP() << why;
   scratch_dir dir;
   // The beads of a spiral lie apart, so no two vertices of the mesh coincide and
   // assimp, joining identical vertices, must find exactly those written.

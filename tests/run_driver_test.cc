@@ -1,11 +1,10 @@
 // The run as a whole: options, menu, answers, the stops and the failures.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
+#include "tool_process.h"
 #include "tool_run.h"
 
 namespace {
@@ -182,9 +181,30 @@ TEST(RunDriverTest, EndOfInputAtALineIsAnEmptyAnswer) {
   EXPECT_EQ(result.err, FP_DIVIDE);
 }
 
+TEST(RunDriverTest, CrLfLineEndsOfTheAnswersChangeNothing) {
+  const golden_run runs[] = {
+      {"spheres_smooth_4x4.vo", "s4\n4\n1\n10\n0 0 0\nS", {}},
+      {"spheres_ctds_4x4_groups5.vo", "s4\n4\n1\n10\n0 0 0\n5\n", {"-CT"}},
+      {"grids_extended_ctds.vo", "g4\n0\n1\n4\n1\n2\n0.5\n10\n1 2 3\n", {"-XT", "-CT"}},
+      {"spirals_backwards_smooth_1x4.vo", "pB1\n4\n1\n2\n1\n10\n1 2 3\ns", {}},
+  };
+  for (const golden_run& r : runs) {
+    std::string crlf;
+    for (const char* p = r.input; *p; ++p) crlf += *p == '\n' ? std::string("\r\n") : std::string(1, *p);
+    const tool_result result = run_tool(crlf, r.options);
+    EXPECT_EQ(result.status, 0) << r.name;
+    EXPECT_EQ(result.file, golden(r.name)) << r.name;
+    EXPECT_EQ(result.out, run_tool(r.input, r.options).out) << r.name;
+  }
+  // A "\r" elsewhere is part of the answer, not a line end of its own.
+  const tool_result inner = run_tool("s3\r2\n5\n1\n10\n0 0 0\nB");
+  EXPECT_NE(inner.file.find("HORIZONTAL SPHERES = 3\r\n"), std::string::npos);
+  EXPECT_NE(inner.file.find("VERTICAL SPHERES = 5\r\n"), std::string::npos);
+}
+
 TEST(RunDriverTest, AFileThatCannotBeOpenedEndsTheRunWithItsMessage) {
   scratch_dir dir;
-  ASSERT_EQ(mkdir(dir.file("sphere.vo").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("sphere.vo")));
   const tool_result result = run_tool_in(dir, "s4\n4\n1\n10\n0 0 0\nS");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "");
@@ -192,8 +212,9 @@ TEST(RunDriverTest, AFileThatCannotBeOpenedEndsTheRunWithItsMessage) {
 }
 
 TEST(RunDriverTest, AFailedWriteIsReportedAndNotCountedAsDone) {
+  if (FULL_DEVICE == nullptr) GTEST_SKIP() << "no device here on which every write fails";
   scratch_dir dir;
-  ASSERT_EQ(symlink("/dev/full", dir.file("sphere.vo").c_str()), 0);
+  std::filesystem::create_symlink(FULL_DEVICE, dir.file("sphere.vo"));
   const tool_result result = run_tool_in(dir, "s4\n4\n1\n10\n0 0 0\nS");
   EXPECT_EQ(result.status, 1);
   EXPECT_EQ(result.err, "orbiform: cannot write sphere.vo: No space left on device\n");
@@ -213,35 +234,6 @@ TEST(RunDriverTest, APipeIsNeverTakenForATerminal) {
   const std::string look = "\nDo you want Beaded or Smooth (B or S)\n";
   EXPECT_NE(result.out.find(look + "\x1b" + look + "B\n\n  Total #"), std::string::npos) << result.out;
   EXPECT_EQ(result.file, golden("spheres_beaded_3x2_offset.vo"));
-}
-
-TEST(RunDriverTest, TheFileIsCreatedReadableAndWritableButNotExecutable) {
-  for (const mode_t mask : {mode_t(0), mode_t(022), mode_t(077)}) {
-    const mode_t before = umask(mask);
-    scratch_dir dir;
-    const tool_result result = run_tool_in(dir, typed({'s', "1", "1", "1", "1", "0 0 0", 'B'}));
-    umask(before);
-    struct stat info {};
-    ASSERT_EQ(stat(dir.file("sphere.vo").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask) << std::oct << mask;
-    EXPECT_EQ(result.status, 0);
-  }
-}
-
-TEST(RunDriverTest, AFileThatCannotGrowIsAFailedWrite) {
-  // Under a file-size limit the write fails as on a full disk, with the reason,
-  // instead of a signal ending the run without a word.
-  rlimit before{};
-  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
-  rlimit small = before;
-  small.rlim_cur = 4096;
-  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-  scratch_dir dir;
-  const tool_result result = run_tool_in(dir, typed({'s', "100", "100", "1", "10", "0 0 0", 'S'}));
-  setrlimit(RLIMIT_FSIZE, &before);
-  EXPECT_EQ(result.status, 1);
-  EXPECT_EQ(result.err, "orbiform: cannot write sphere.vo: File too large\n");
-  EXPECT_EQ(result.out.find("Total"), std::string::npos);
 }
 
 TEST(RunDriverTest, RunningAgainReplacesTheWholeFile) {

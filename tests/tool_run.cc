@@ -1,31 +1,15 @@
-// Process plumbing for the end-to-end tests.
+// The tool run as the tests run it, and the helpers that read what it wrote.
 #include "tool_run.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <stdexcept>
 
-scratch_dir::scratch_dir() {
-  char name[] = "/tmp/orbiform-test-XXXXXX";
-  if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = name;
-}
-
-scratch_dir::~scratch_dir() {
-  const std::string command = "rm -rf '" + path_ + "'";
-  if (std::system(command.c_str()) != 0) {
-    // Nothing to do about a scratch directory that will not go.
-  }
-}
+#include "tool_process.h"
 
 tool_result run_tool(const std::string& input, const std::vector<std::string>& options) {
   scratch_dir dir;
@@ -34,63 +18,45 @@ tool_result run_tool(const std::string& input, const std::vector<std::string>& o
 
 tool_result run_tool_in(const scratch_dir& dir, const std::string& input,
                         const std::vector<std::string>& options) {
-  int to_child[2], from_out[2], from_err[2];
-  if (pipe(to_child) || pipe(from_out) || pipe(from_err)) throw std::runtime_error("pipe failed");
-  const pid_t child = fork();
-  if (child == 0) {
-    dup2(to_child[0], 0);
-    dup2(from_out[1], 1);
-    dup2(from_err[1], 2);
-    for (int fd : {to_child[0], to_child[1], from_out[0], from_out[1], from_err[0], from_err[1]}) close(fd);
-    if (chdir(dir.path().c_str()) != 0) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(ORBIFORM_BIN)};
-    for (const std::string& option : options) argv.push_back(const_cast<char*>(option.c_str()));
-    argv.push_back(nullptr);
-    execv(ORBIFORM_BIN, argv.data());
-    _exit(127);
-  }
-  close(to_child[0]);
-  close(from_out[1]);
-  close(from_err[1]);
-  fcntl(to_child[1], F_SETFL, O_NONBLOCK);
-
+  const process_result run = run_process(ORBIFORM_BIN, options, dir.path(), input);
   tool_result result{};
-  size_t sent = 0;
-  if (input.empty()) close(to_child[1]);
-  int open_outputs = 2;
-  while (open_outputs > 0) {
-    pollfd fds[3] = {{from_out[0], POLLIN, 0}, {from_err[0], POLLIN, 0}, {-1, POLLOUT, 0}};
-    if (sent < input.size()) fds[2].fd = to_child[1];
-    poll(fds, 3, -1);
-    for (int i = 0; i < 2; ++i) {
-      if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
-      char buffer[65536];
-      const ssize_t got = read(fds[i].fd, buffer, sizeof buffer);
-      if (got > 0) {
-        (i == 0 ? result.out : result.err).append(buffer, size_t(got));
-      } else {
-        close(fds[i].fd);
-        (i == 0 ? from_out[0] : from_err[0]) = -1;
-        --open_outputs;
-      }
-    }
-    if (fds[2].fd >= 0 && (fds[2].revents & (POLLOUT | POLLERR | POLLHUP))) {
-      const ssize_t put = write(to_child[1], input.data() + sent, input.size() - sent);
-      if (put > 0) sent += size_t(put);
-      if (put < 0 || sent == input.size()) {
-        close(to_child[1]);
-        sent = input.size();
-      }
+  result.status = run.status;
+  result.out = with_posix_line_ends(run.out);
+  result.err = with_posix_line_ends(run.err);
+  const std::filesystem::path file = dir.file("sphere.vo");
+  result.wrote_file = std::filesystem::exists(file);
+  if (std::filesystem::is_regular_file(file)) result.file = read_file(file.string());
+  return result;
+}
+
+std::string console_text(const std::string& text) {
+  if (std::string(CONSOLE_LINE_END) == "\n") return text;
+  std::string console;
+  for (char c : text) {
+    if (c == '\n') {
+      console += CONSOLE_LINE_END;
+    } else {
+      console += c;
     }
   }
-  if (sent < input.size()) close(to_child[1]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  struct stat info;
-  result.wrote_file = stat(dir.file("sphere.vo").c_str(), &info) == 0;
-  if (result.wrote_file && S_ISREG(info.st_mode)) result.file = read_file(dir.file("sphere.vo"));
-  return result;
+  return console;
+}
+
+std::string with_posix_line_ends(const std::string& console) {
+  const std::string line_end = CONSOLE_LINE_END;
+  if (line_end == "\n") return console;
+  std::string text;
+  for (size_t at = 0; at < console.size();) {
+    if (console.compare(at, line_end.size(), line_end) == 0) {
+      text += '\n';
+      at += line_end.size();
+    } else {
+      text += console[at++];
+    }
+  }
+  EXPECT_EQ(console, console_text(text))
+      << "every line end should be " << (line_end == "\r\n" ? "CR LF" : line_end);
+  return text;
 }
 
 std::string typed(std::initializer_list<answer> answers) {

@@ -14,7 +14,8 @@ struct tool_result {
   std::string file;  // its bytes
 };
 
-// A directory under /tmp, removed with everything in it when the value goes.
+// A directory under the system's temporary one, removed with everything in it when
+// the value goes.
 class scratch_dir {
  public:
   scratch_dir();
@@ -28,9 +29,17 @@ class scratch_dir {
   std::string path_;
 };
 
+// Standard output and standard error are given with "\n" line ends; on a system
+// whose console text ends its lines otherwise, the run also expects every line end
+// of both to be that system's.
 tool_result run_tool(const std::string& input, const std::vector<std::string>& options = {});
 tool_result run_tool_in(const scratch_dir& dir, const std::string& input,
                         const std::vector<std::string>& options = {});
+
+// Text with each "\n" written as this system's console line end.
+std::string console_text(const std::string& text);
+// The reverse for a program's console output, expecting it to hold only those.
+std::string with_posix_line_ends(const std::string& console);
 
 std::string read_file(const std::string& path);
 void write_file(const std::string& path, const std::string& bytes);

@@ -1,11 +1,10 @@
 // orbiform-export: turns a "sphere.vo" into a POV-Ray scene or a Wavefront OBJ mesh.
-#include <unistd.h>
-
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 
 #include "export/export_format.h"
@@ -154,14 +153,19 @@ int main(int argc, char** argv) {
     written = false;
     reason = errno;
   }
-  if (read && written && std::rename(partial.c_str(), output.c_str()) != 0) {
-    written = false;
-    reason = errno;
+  std::string why = std::strerror(reason);
+  if (read && written) {
+    // Unlike std::rename, this replaces an existing output on Windows too.
+    std::error_code not_moved;
+    std::filesystem::rename(partial, output, not_moved);
+    if (not_moved) {
+      written = false;
+      why = not_moved.message();
+    }
   }
   if (!read || !written) {
-    if (read)
-      std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), std::strerror(reason));
-    unlink(partial.c_str());
+    if (read) std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), why.c_str());
+    std::remove(partial.c_str());
     return 1;
   }
   std::printf("orbiform-export: wrote %s: %s", output.c_str(), result.summary.c_str());

@@ -1,15 +1,12 @@
 // The output buffer and the system calls behind it.
 #include "output/output_stream.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "output/system_file.h"
 #include "run/run_state.h"
 
 struct output_stream {
@@ -34,10 +31,7 @@ output_stream the_file;
 }  // namespace
 
 bool create_output() {
-  // Past a file-size limit a write fails with EFBIG, reported like a full disk,
-  // instead of the signal ending the run without a word.
-  std::signal(SIGXFSZ, SIG_IGN);
-  const int fd = open(OUTPUT_NAME, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  const int fd = system_file_create(OUTPUT_NAME);
   if (fd < 0) return false;
   the_file.fd = fd;
   the_file.used = 0;
@@ -49,8 +43,7 @@ void flush_output() {
   const char* p = the_file.bytes;
   size_t left = the_file.used;
   while (left > 0) {
-    const ssize_t written = write(the_file.fd, p, left);
-    if (written < 0 && errno == EINTR) continue;
+    const long written = system_file_write(the_file.fd, p, left);
     if (written <= 0) fail_output("write");
     p += written;
     left -= size_t(written);
@@ -85,5 +78,5 @@ void write_output_text(const char* text) {
 void close_output() {
   flush_output();
   run.out_file = nullptr;
-  if (close(the_file.fd) != 0) fail_output("close");
+  if (system_file_close(the_file.fd) != 0) fail_output("close");
 }

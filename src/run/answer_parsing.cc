@@ -57,11 +57,12 @@ const char* scan_float(const char* text, float* target) {
   std::memcpy(number, start, length);
   number[length] = '\0';
   // The conversion flags overflow for too large a number; that is an answer, not a
-  // failure of the shapes' arithmetic, so the flags are kept as they were.
-  std::fexcept_t flags;
-  std::fegetexceptflag(&flags, FE_ALL_EXCEPT);
+  // failure of the shapes' arithmetic, so the flags are kept as they were. Only
+  // the flags it raised are cleared: saving and setting them whole is broken in
+  // MinGW-w64's runtime, which unmasks the SSE exceptions on the way.
+  const int raised_before = std::fetestexcept(FE_ALL_EXCEPT);
   *target = std::strtof(number, nullptr);
-  std::fesetexceptflag(&flags, FE_ALL_EXCEPT);
+  std::feclearexcept(FE_ALL_EXCEPT & ~raised_before);
   return end;
 }
 

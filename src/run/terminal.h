@@ -1,18 +1,24 @@
-// The terminal behind standard input, when there is one: one-key mode for key reads,
-// and the user's own modes back on every way out of the program (normal end, the
-// stops, Ctrl-C and other ending signals) and while it is suspended by Ctrl-Z.
+// The system side of the console: standard input's bytes, and the terminal (the
+// console window on Windows) behind it when there is one, with the user's own modes
+// back on every way out of the program.
 #pragma once
+
+#include <cstddef>
+
+// Whether a "\r" right before a line's "\n" is part of the line end: on systems
+// whose text files end their lines with CR LF.
+extern const bool CR_IS_PART_OF_LINE_END;
 
 // If standard input is a terminal, saves its modes and installs the handlers that
 // restore them; returns whether it is one.
 bool terminal_attach();
 
-// One-key mode: each byte is delivered as it is typed, without echo. The keys that
-// send signals (Ctrl-C, Ctrl-Z, Ctrl-\) keep doing so.
-void terminal_key_mode(bool on);
+// Reads at most size bytes of standard input, as many as are there; 0 at its end or
+// on an error. At a terminal a read returns at most one line, edited by the
+// terminal itself.
+size_t read_input(char* bytes, size_t size);
 
-// The byte the terminal's end-of-file key (usually Ctrl-D) sends in one-key mode.
-int terminal_eof_byte();
-
-// Whether a byte can be read from standard input within the given milliseconds.
-bool terminal_input_within(int milliseconds);
+// At a terminal: one key, taken as it is typed and without echo. Returns its byte,
+// NO_CHARACTER_KEY (console.h) for a key that sends no character of its own, or EOF
+// for the end-of-file key. Ctrl-C keeps ending the run.
+int terminal_read_key();

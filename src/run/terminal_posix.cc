@@ -1,14 +1,20 @@
-// termios and signals, and nothing else.
-#include "run/terminal.h"
-
+// termios and signals, and nothing else: one-key mode for key reads, and the user's
+// own modes back on every way out (normal end, the stops, Ctrl-C and the other
+// ending signals) and while the run is suspended by Ctrl-Z.
 #include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
+
+#include "run/console.h"
+#include "run/terminal.h"
+
+const bool CR_IS_PART_OF_LINE_END = false;
 
 namespace {
 
@@ -25,6 +31,16 @@ void apply_key_mode() {
 
 void restore_user_modes() {
   if (key_mode_on) tcsetattr(STDIN_FILENO, TCSANOW, &user_modes);
+}
+
+void key_mode(bool on) {
+  if (on) {
+    apply_key_mode();
+    key_mode_on = 1;
+  } else {
+    restore_user_modes();
+    key_mode_on = 0;
+  }
 }
 
 // The handler's own signal is blocked while it runs; unblocked, the signal raised
@@ -63,6 +79,29 @@ void on_stop_signal(int) {
   errno = saved_errno;
 }
 
+bool input_within(int milliseconds) {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, milliseconds) > 0;
+}
+
+int read_byte() {
+  unsigned char byte;
+  return read_input(reinterpret_cast<char*>(&byte), 1) == 1 ? byte : EOF;
+}
+
+// A cursor or function key sends ESC and its sequence at once: take them all as
+// one key, and a lone ESC likewise.
+void skip_escape_sequence() {
+  if (!input_within(30)) return;
+  const int kind = read_byte();
+  if (kind != '[' && kind != 'O') return;
+  while (input_within(30)) {
+    const int c = read_byte();
+    const bool final_byte = c >= 0x40 && c <= 0x7e;
+    if (c == EOF || final_byte || kind == 'O') return;
+  }
+}
+
 }  // namespace
 
 bool terminal_attach() {
@@ -73,19 +112,23 @@ bool terminal_attach() {
   return true;
 }
 
-void terminal_key_mode(bool on) {
-  if (on) {
-    apply_key_mode();
-    key_mode_on = 1;
-  } else {
-    restore_user_modes();
-    key_mode_on = 0;
-  }
+size_t read_input(char* bytes, size_t size) {
+  ssize_t got;
+  do got = read(STDIN_FILENO, bytes, size);
+  while (got < 0 && errno == EINTR);
+  return got > 0 ? size_t(got) : 0;
 }
 
-int terminal_eof_byte() { return user_modes.c_cc[VEOF]; }
-
-bool terminal_input_within(int milliseconds) {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  return poll(&input, 1, milliseconds) > 0;
+// The key is read past the console's buffer, which is empty here: at a terminal a
+// read returns at most one line, and line reads take it up to its "\n".
+int terminal_read_key() {
+  key_mode(true);
+  int key = read_byte();
+  if (key == user_modes.c_cc[VEOF]) key = EOF;
+  if (key == 0x1b) {
+    skip_escape_sequence();
+    key = NO_CHARACTER_KEY;
+  }
+  key_mode(false);
+  return key;
 }
