@@ -77,14 +77,6 @@ const shape_run SHAPES[] = {
     {"spheres_ctds", "s6\n6\n0.8\n10\n0 0 0\n3\n", {"-CT"}},
 };
 
-// The reason a system gives for a missing file; reading a directory is refused
-// with its own reason on POSIX and as a denied access on Windows.
-#ifdef _WIN32
-const char DIRECTORY_REASON[] = "Permission denied";
-#else
-const char DIRECTORY_REASON[] = "Is a directory";
-#endif
-
 TEST(ExportTest, CommandLineAndReadingErrorsEndCleanlyAndWriteNothing) {
   scratch_dir dir;
   write_file(dir.file("good.vo"), golden("grids_plates_2x2.vo"));
@@ -117,7 +109,7 @@ TEST(ExportTest, CommandLineAndReadingErrorsEndCleanlyAndWriteNothing) {
        "orbiform-export: cannot read " + dir.file("missing.vo") + ": No such file or directory"},
       {{dir.file("directory.vo"), out},
        1,
-       "orbiform-export: cannot read " + dir.file("directory.vo") + ": " + DIRECTORY_REASON},
+       "orbiform-export: cannot read " + dir.file("directory.vo") + ": " + DIRECTORY_READ_REASON},
       {{dir.file("cut.vo"), out},
        1,
        dir.file("cut.vo") + ":21: a polygon record cut short by the end of the file"},

@@ -190,7 +190,7 @@ TEST(RunDriverTest, CrLfLineEndsOfTheAnswersChangeNothing) {
   };
   for (const golden_run& r : runs) {
     std::string crlf;
-    for (const char* p = r.input; *p; ++p) crlf += *p == '\n' ? std::string("\r\n") : std::string(1, *p);
+    for (const char c : r.input) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     const tool_result result = run_tool(crlf, r.options);
     EXPECT_EQ(result.status, 0) << r.name;
     EXPECT_EQ(result.file, golden(r.name)) << r.name;

@@ -23,5 +23,8 @@ extern const char* const CONSOLE_LINE_END;
 extern const bool HAVE_POSIX_SHELL;
 process_result run_shell(const std::string& command);
 
+// The reason the system gives for reading a directory as a file.
+extern const char* const DIRECTORY_READ_REASON;
+
 // A device on which every write fails for want of space, or nullptr.
 extern const char* const FULL_DEVICE;

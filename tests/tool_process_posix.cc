@@ -14,6 +14,7 @@
 const char* const CONSOLE_LINE_END = "\n";
 const bool HAVE_POSIX_SHELL = true;
 const char* const FULL_DEVICE = "/dev/full";
+const char* const DIRECTORY_READ_REASON = "Is a directory";
 
 scratch_dir::scratch_dir() {
   char name[] = "/tmp/orbiform-test-XXXXXX";

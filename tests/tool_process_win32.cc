@@ -14,6 +14,7 @@
 const char* const CONSOLE_LINE_END = "\r\n";
 const bool HAVE_POSIX_SHELL = false;
 const char* const FULL_DEVICE = nullptr;
+const char* const DIRECTORY_READ_REASON = "Permission denied";
 
 namespace {
 

@@ -13,6 +13,7 @@
 
 #include "export/decimal_text.h"
 #include "export/line_source.h"
+#include "tool_process.h"
 #include "tool_run.h"
 
 namespace {
@@ -266,7 +267,7 @@ TEST(VoReaderTest, AnUnreadableInputIsAnInputErrorWithTheSystemsReason) {
     const char* reason;
   };
   for (const unreadable_case& c : {unreadable_case{dir.file("missing.vo"), "No such file or directory"},
-                                   unreadable_case{dir.path(), "Is a directory"}}) {
+                                   unreadable_case{dir.path(), DIRECTORY_READ_REASON}}) {
     try {
       read_vo(c.path.c_str(), records);
       ADD_FAILURE() << c.path << " was read";
