@@ -1,127 +1,82 @@
-// Tessellation for the OBJ export. Faces wind counter-clockwise seen from outside.
-#include "export/obj_mesh.h"
-
-#include <cmath>
+// Wavefront OBJ: "v" and "vn" lines per vertex, "f v//vn" triangles, one object
+// and material per kind, the kinds one after the other; and the .mtl beside it.
 #include <cstdio>
-#include <vector>
+#include <string>
 
-#include "export/geometry.h"
+#include "export/mesh_formats.h"
 
 namespace {
 
-class mesh_writer {
+class obj_writer : public mesh_format {
  public:
-  explicit mesh_writer(std::ostream& out) : out_(out) {}
+  obj_writer(std::ostream& out, const std::string& mtl_name) : out_(out), mtl_name_(mtl_name) {}
 
-  // Adds a vertex and returns its OBJ index.
-  size_t vertex(vec3 p) {
-    char text[120];
-    std::snprintf(text, sizeof text, "v %.9g %.9g %.9g\n", p.x, p.z, -p.y);
-    out_ << text;
-    return ++counts.vertices;
+  bool kind_by_kind() const override { return true; }
+
+  void begin(const mesh_totals&) override {
+    out_ << "# A mesh made by orbiform-export from a sphere.vo file; y is the polar axis.\n"
+         << "mtllib " << mtl_name_ << '\n';
   }
 
-  void face(size_t a, size_t b, size_t c) {
-    out_ << "f " << a << ' ' << b << ' ' << c << '\n';
-    ++counts.faces;
+  void begin_kind(solid_kind kind) override {
+    kind_ = kind;
+    started_ = false;
   }
 
-  void group(const char* name) { out_ << "o " << name << '\n'; }
+  // In OBJ's axes, y up: the tool's z becomes y and its y becomes -z (a rotation).
+  void solid(solid_kind, const solid_mesh& mesh) override {
+    if (!started_) out_ << "o " << KIND_NAMES[kind_] << "\nusemtl " << KIND_NAMES[kind_] << '\n';
+    started_ = true;
+    std::string text;
+    char line[160];
+    for (size_t v = 0; v < mesh.vertex_count(); ++v) {
+      const float* p = &mesh.positions[3 * v];
+      text.append(line, size_t(std::snprintf(line, sizeof line, "v %.9g %.9g %.9g\n", double(p[0]),
+                                             double(p[2]), -double(p[1]))));
+    }
+    for (size_t v = 0; v < mesh.vertex_count(); ++v) {
+      const float* n = &mesh.normals[3 * v];
+      text.append(line, size_t(std::snprintf(line, sizeof line, "vn %.6g %.6g %.6g\n", double(n[0]),
+                                             double(n[2]), -double(n[1]))));
+    }
+    for (size_t i = 0; i < mesh.indices.size(); i += 3) {
+      const unsigned long long a = base_ + mesh.indices[i], b = base_ + mesh.indices[i + 1],
+                               c = base_ + mesh.indices[i + 2];
+      text.append(line, size_t(std::snprintf(line, sizeof line, "f %llu//%llu %llu//%llu %llu//%llu\n", a, a,
+                                             b, b, c, c)));
+    }
+    out_.write(text.data(), std::streamsize(text.size()));
+    base_ += mesh.vertex_count();
+  }
 
-  mesh_counts counts{0, 0, 0};
+  void finish(const mesh_totals&) override {
+    out_.flush();
+    if (!out_) throw mesh_error("writing failed");
+  }
 
  private:
   std::ostream& out_;
+  std::string mtl_name_;
+  solid_kind kind_ = SPHERES;
+  bool started_ = false;
+  uint64_t base_ = 1;  // OBJ counts vertices from 1
 };
-
-void add_sphere(mesh_writer& mesh, const sphere_record& s, int segments) {
-  const int bands = std::max(2, segments / 2);
-  const size_t top = mesh.vertex(s.centre + vec3{0, 0, s.radius});
-  std::vector<size_t> rings;  // (bands - 1) rings of segments vertices
-  for (int k = 1; k < bands; ++k) {
-    const double theta = M_PI * k / bands;
-    for (int j = 0; j < segments; ++j) {
-      const double phi = 2 * M_PI * j / segments;
-      rings.push_back(mesh.vertex(
-          s.centre + vec3{std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)} *
-                         s.radius));
-    }
-  }
-  const size_t bottom = mesh.vertex(s.centre - vec3{0, 0, s.radius});
-  auto at = [&](int ring, int j) { return rings[size_t(ring * segments + (j % segments))]; };
-  for (int j = 0; j < segments; ++j) {
-    mesh.face(top, at(0, j), at(0, j + 1));
-    for (int k = 0; k + 1 < bands - 1; ++k) {
-      mesh.face(at(k, j), at(k + 1, j), at(k + 1, j + 1));
-      mesh.face(at(k, j), at(k + 1, j + 1), at(k, j + 1));
-    }
-    mesh.face(bottom, at(bands - 2, j + 1), at(bands - 2, j));
-  }
-}
-
-// A ring of points about centre in the plane of u and v, or the centre alone for
-// a radius of 0.
-std::vector<size_t> add_ring(mesh_writer& mesh, vec3 centre, double radius, vec3 u, vec3 v, int segments) {
-  if (radius == 0) return std::vector<size_t>(size_t(segments), mesh.vertex(centre));
-  std::vector<size_t> ring;
-  for (int j = 0; j < segments; ++j) {
-    const double phi = 2 * M_PI * j / segments;
-    ring.push_back(mesh.vertex(centre + (u * std::cos(phi) + v * std::sin(phi)) * radius));
-  }
-  return ring;
-}
-
-void add_cone(mesh_writer& mesh, const cone_record& c, int segments) {
-  const vec3 axis = c.apex - c.base;
-  const vec3 w = axis * (1 / length(axis));
-  const vec3 helper = std::fabs(w.x) < 0.9 ? vec3{1, 0, 0} : vec3{0, 1, 0};
-  vec3 u = cross(helper, w);
-  u = u * (1 / length(u));
-  const vec3 v = cross(w, u);
-  const std::vector<size_t> base = add_ring(mesh, c.base, c.base_radius, u, v, segments);
-  const std::vector<size_t> apex = add_ring(mesh, c.apex, c.apex_radius, u, v, segments);
-  const size_t base_centre = c.base_radius > 0 ? mesh.vertex(c.base) : 0;
-  const size_t apex_centre = c.apex_radius > 0 ? mesh.vertex(c.apex) : 0;
-  for (int j = 0; j < segments; ++j) {
-    const size_t next = size_t((j + 1) % segments);
-    const size_t here = size_t(j);
-    if (c.base_radius > 0) mesh.face(base[here], base[next], apex[next]);
-    if (c.apex_radius > 0) mesh.face(base[here], apex[next], apex[here]);
-    if (base_centre) mesh.face(base_centre, base[next], base[here]);
-    if (apex_centre) mesh.face(apex_centre, apex[here], apex[next]);
-  }
-}
-
-void add_plate(mesh_writer& mesh, const std::vector<vec3>& corners) {
-  std::vector<size_t> index;
-  for (const vec3& corner : corners) index.push_back(mesh.vertex(corner));
-  for (size_t i = 1; i + 1 < index.size(); ++i) mesh.face(index[0], index[i], index[i + 1]);
-}
 
 }  // namespace
 
-mesh_counts write_obj(const vo_file& file, std::ostream& out, int resolution) {
-  mesh_writer mesh(out);
-  out << "# A mesh made by orbiform-export from a sphere.vo file.\n";
-  // Each kind's group starts at its first solid, so no group is empty.
-  const char* group = nullptr;
-  auto in_group = [&](const char* name) {
-    if (group != name) mesh.group(name);
-    group = name;
-  };
-  mesh.counts.skipped = for_each_solid(
-      file,
-      [&](const sphere_record& s) {
-        in_group("spheres");
-        add_sphere(mesh, s, resolution);
-      },
-      [&](const cone_record& c) {
-        in_group("cones");
-        add_cone(mesh, c, resolution);
-      },
-      [&](const std::vector<vec3>& corners) {
-        in_group("polygons");
-        add_plate(mesh, corners);
-      });
-  return mesh.counts;
+std::unique_ptr<mesh_format> obj_format(std::ostream& out, const std::string& mtl_name) {
+  return std::make_unique<obj_writer>(out, mtl_name);
+}
+
+void write_mtl(std::ostream& out) {
+  out << "# The materials of a mesh made by orbiform-export, the colours of its POV-Ray scene.\n";
+  char text[200];
+  for (int k = 0; k < KINDS; ++k) {
+    std::snprintf(
+        text, sizeof text,
+        "\nnewmtl %s\nKa %.2f %.2f %.2f\nKd %.2f %.2f %.2f\nKs 0.35 0.35 0.35\nNs 64\nd 1\nillum 2\n",
+        KIND_NAMES[k], 0.12 * KIND_COLOURS[k][0], 0.12 * KIND_COLOURS[k][1], 0.12 * KIND_COLOURS[k][2],
+        KIND_COLOURS[k][0], KIND_COLOURS[k][1], KIND_COLOURS[k][2]);
+    out << text;
+  }
 }

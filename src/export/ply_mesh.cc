@@ -1,0 +1,91 @@
+// Binary little-endian PLY: a text header with the counts, every vertex
+// (position, normal, colour of its kind), then every face (a count of 3 and
+// three indices). The counts come from a counting pass; vertices and faces are
+// written side by side, each at its own place in the file.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "export/file_region.h"
+#include "export/mesh_formats.h"
+
+namespace {
+
+constexpr size_t VERTEX_BYTES = 6 * sizeof(float) + 3;
+constexpr size_t FACE_BYTES = 1 + 3 * sizeof(uint32_t);
+
+// 8-bit sRGB of a linear colour, as mesh tools show vertex colours.
+unsigned char srgb(float linear) {
+  const double v = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
+  return (unsigned char)std::lround(255 * v);
+}
+
+class ply_writer : public mesh_format {
+ public:
+  explicit ply_writer(std::ostream& out) : out_(out) {}
+
+  bool needs_sizes() const override { return true; }
+
+  void begin(const mesh_totals& sizes) override {
+    if (sizes.vertices() > UINT32_MAX)
+      throw mesh_error("more vertices than a PLY of 32-bit indices can hold");
+    char header[1024];
+    const int length =
+        std::snprintf(header, sizeof header,
+                      "ply\n"
+                      "format binary_little_endian 1.0\n"
+                      "comment orbiform-export: z is the polar axis, units those of sphere.vo\n"
+                      "element vertex %llu\n"
+                      "property float x\nproperty float y\nproperty float z\n"
+                      "property float nx\nproperty float ny\nproperty float nz\n"
+                      "property uchar red\nproperty uchar green\nproperty uchar blue\n"
+                      "element face %llu\n"
+                      "property list uchar uint vertex_indices\n"
+                      "end_header\n",
+                      (unsigned long long)sizes.vertices(), (unsigned long long)sizes.triangles());
+    out_.write(header, length);
+    vertices_ = std::make_unique<file_region>(out_, uint64_t(length));
+    faces_ = std::make_unique<file_region>(out_, uint64_t(length) + VERTEX_BYTES * sizes.vertices());
+    for (int k = 0; k < KINDS; ++k) {
+      for (int c = 0; c < 3; ++c) colour_[k][c] = srgb(KIND_COLOURS[k][c]);
+    }
+  }
+
+  void solid(solid_kind kind, const solid_mesh& mesh) override {
+    for (size_t v = 0; v < mesh.vertex_count(); ++v) {
+      unsigned char bytes[VERTEX_BYTES];
+      std::memcpy(bytes, &mesh.positions[3 * v], 3 * sizeof(float));
+      std::memcpy(bytes + 12, &mesh.normals[3 * v], 3 * sizeof(float));
+      std::memcpy(bytes + 24, colour_[kind], 3);
+      vertices_->put(bytes, sizeof bytes);
+    }
+    for (size_t t = 0; t < mesh.indices.size(); t += 3) {
+      unsigned char bytes[FACE_BYTES];
+      bytes[0] = 3;
+      for (int i = 0; i < 3; ++i) {
+        const uint32_t index = base_ + mesh.indices[t + size_t(i)];
+        std::memcpy(bytes + 1 + 4 * i, &index, sizeof index);
+      }
+      faces_->put(bytes, sizeof bytes);
+    }
+    base_ += uint32_t(mesh.vertex_count());
+  }
+
+  void finish(const mesh_totals&) override {
+    vertices_->flush();
+    faces_->flush();
+    out_.flush();
+    if (!out_) throw mesh_error("writing failed");
+  }
+
+ private:
+  std::ostream& out_;
+  std::unique_ptr<file_region> vertices_, faces_;
+  unsigned char colour_[KINDS][3];
+  uint32_t base_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<mesh_format> ply_format(std::ostream& out) { return std::make_unique<ply_writer>(out); }

@@ -1,0 +1,30 @@
+// The duplicate merging's table: which records have been seen, bit for bit.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// A set of keys of a fixed number of 64-bit words, compared bit for bit (so 0.0
+// and -0.0 differ, as they do in the file's text). It holds each distinct key once
+// and an open-addressed table of 32-bit slots at most half full: 8 * words bytes
+// per key plus 8 to 16 bytes of table, and at most as much again while an array
+// doubles.
+class record_set {
+ public:
+  explicit record_set(size_t words) : words_(words) {}
+
+  // Adds key (words 64-bit words); false when an equal key was added before.
+  bool insert(const uint64_t* key);
+  size_t size() const { return keys_.size() / words_; }
+  // Empties the set and keeps its memory, for a second pass over the same input.
+  void clear();
+
+ private:
+  uint64_t hash(const uint64_t* key) const;
+  void grow();
+
+  size_t words_;
+  std::vector<uint64_t> keys_;
+  std::vector<uint32_t> slots_;  // 0: empty; otherwise the key's number plus 1
+};

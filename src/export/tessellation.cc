@@ -1,0 +1,187 @@
+// Tessellation of spheres, cones and plates. The unit shapes are made once; a
+// solid is then a pass over them that scales, turns and moves each vertex.
+#include "export/tessellation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "export/geometry.h"
+
+namespace {
+
+void push(std::vector<float>& to, vec3 v) {
+  to.push_back(float(v.x));
+  to.push_back(float(v.y));
+  to.push_back(float(v.z));
+}
+
+void triangle(std::vector<uint32_t>& to, uint32_t a, uint32_t b, uint32_t c) {
+  to.push_back(a);
+  to.push_back(b);
+  to.push_back(c);
+}
+
+vec3 normalized(vec3 v) { return v * (1 / length(v)); }
+
+// The three ways a cone is stitched, by which end is a rim and which a tip. A rim
+// is used twice, once with the slanted normals of the side and once with the
+// flat normal of its cap, whose centre is a vertex of its own.
+void make_cone_patterns(int segments, unit_solids& unit) {
+  const uint32_t n = uint32_t(segments);
+  for (uint32_t j = 0; j < n; ++j) {
+    const uint32_t k = (j + 1) % n;
+    // rims of the side 0.. and n..; base cap rim 2n.., its centre 3n; apex cap rim 3n+1.., its centre 4n+1
+    std::vector<uint32_t>& f = unit.frustum.indices;
+    triangle(f, j, k, n + k);
+    triangle(f, j, n + k, n + j);
+    triangle(f, 3 * n, 2 * n + k, 2 * n + j);
+    triangle(f, 4 * n + 1, 3 * n + 1 + j, 3 * n + 1 + k);
+    // base rim 0.., the tip n; base cap rim n+1.., its centre 2n+1
+    triangle(unit.tip_at_apex.indices, j, k, n);
+    triangle(unit.tip_at_apex.indices, 2 * n + 1, n + 1 + k, n + 1 + j);
+    // the tip 0, apex rim 1..; apex cap rim n+1.., its centre 2n+1
+    triangle(unit.tip_at_base.indices, 0, 1 + k, 1 + j);
+    triangle(unit.tip_at_base.indices, 2 * n + 1, n + 1 + j, n + 1 + k);
+  }
+  unit.frustum.vertices = 4 * n + 2;
+  unit.tip_at_apex.vertices = 2 * n + 2;
+  unit.tip_at_base.vertices = 2 * n + 2;
+}
+
+const cone_pattern& pattern_of(const unit_solids& unit, const cone_record& cone) {
+  if (cone.apex_radius == 0) return unit.tip_at_apex;
+  if (cone.base_radius == 0) return unit.tip_at_base;
+  return unit.frustum;
+}
+
+}  // namespace
+
+unit_solids make_unit_solids(int segments) {
+  unit_solids unit;
+  unit.segments = segments;
+  unit.bands = std::max(2, segments / 2);
+  const double pi = std::acos(-1.0);
+  const auto add = [&](vec3 v) {
+    unit.sphere.push_back(v.x);
+    unit.sphere.push_back(v.y);
+    unit.sphere.push_back(v.z);
+  };
+  add({0, 0, 1});
+  for (int k = 1; k < unit.bands; ++k) {
+    const double theta = pi * k / unit.bands;
+    for (int j = 0; j < segments; ++j) {
+      const double phi = 2 * pi * j / segments;
+      add({std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)});
+    }
+  }
+  add({0, 0, -1});
+  const uint32_t n = uint32_t(segments), rings = uint32_t(unit.bands - 1), bottom = 1 + rings * n;
+  const auto at = [&](uint32_t ring, uint32_t j) { return 1 + ring * n + j % n; };
+  for (uint32_t j = 0; j < n; ++j) {
+    triangle(unit.sphere_indices, 0, at(0, j), at(0, j + 1));
+    for (uint32_t k = 0; k + 1 < rings; ++k) {
+      triangle(unit.sphere_indices, at(k, j), at(k + 1, j), at(k + 1, j + 1));
+      triangle(unit.sphere_indices, at(k, j), at(k + 1, j + 1), at(k, j + 1));
+    }
+    triangle(unit.sphere_indices, bottom, at(rings - 1, j + 1), at(rings - 1, j));
+  }
+  for (int j = 0; j < segments; ++j) {
+    unit.cosine.push_back(std::cos(2 * pi * j / segments));
+    unit.sine.push_back(std::sin(2 * pi * j / segments));
+  }
+  make_cone_patterns(segments, unit);
+  return unit;
+}
+
+mesh_size sphere_size(const unit_solids& unit) {
+  return {unit.sphere.size() / 3, unit.sphere_indices.size() / 3};
+}
+
+mesh_size cone_size(const unit_solids& unit, const cone_record& cone) {
+  const cone_pattern& pattern = pattern_of(unit, cone);
+  return {pattern.vertices, pattern.indices.size() / 3};
+}
+
+mesh_size plate_size(size_t corners) { return {corners, corners - 2}; }
+
+void place_sphere(const unit_solids& unit, const sphere_record& sphere, double scale, solid_mesh& mesh) {
+  mesh.positions.clear();
+  mesh.normals.clear();
+  const double r = sphere.radius * scale;
+  const vec3 c = sphere.centre * scale;
+  for (size_t i = 0; i < unit.sphere.size(); i += 3) {
+    const vec3 p{unit.sphere[i], unit.sphere[i + 1], unit.sphere[i + 2]};
+    push(mesh.positions, c + p * r);
+    push(mesh.normals, p);
+  }
+  mesh.indices = unit.sphere_indices;
+}
+
+void place_cone(const unit_solids& unit, const cone_record& cone, double scale, solid_mesh& mesh) {
+  mesh.positions.clear();
+  mesh.normals.clear();
+  const vec3 axis = cone.apex - cone.base;
+  const double height = length(axis);
+  const vec3 w = axis * (1 / height);
+  const vec3 helper = std::fabs(w.x) < 0.9 ? vec3{1, 0, 0} : vec3{0, 1, 0};
+  const vec3 u = normalized(cross(helper, w));
+  const vec3 v = cross(w, u);
+  const size_t n = size_t(unit.segments);
+  // The rims go in twice (side, then cap), so the side's rim positions are kept
+  // as floats and copied: the cap's rim then meets the side bit for bit.
+  const auto rim = [&](vec3 centre, double radius) {
+    const size_t first = mesh.positions.size();
+    for (size_t j = 0; j < n; ++j) {
+      const vec3 out = u * unit.cosine[j] + v * unit.sine[j];
+      push(mesh.positions, (centre + out * radius) * scale);
+      push(mesh.normals, normalized(out * height + w * (cone.base_radius - cone.apex_radius)));
+    }
+    return first;
+  };
+  const auto tip = [&](vec3 at, vec3 normal) {
+    push(mesh.positions, at * scale);
+    push(mesh.normals, normal);
+  };
+  const auto cap = [&](size_t side_rim, vec3 centre, vec3 normal) {
+    for (size_t j = 0; j < n; ++j) {
+      for (int i = 0; i < 3; ++i) mesh.positions.push_back(mesh.positions[side_rim + 3 * j + size_t(i)]);
+      push(mesh.normals, normal);
+    }
+    tip(centre, normal);
+  };
+  const vec3 down = w * -1.0;
+  if (cone.apex_radius == 0) {
+    const size_t base = rim(cone.base, cone.base_radius);
+    tip(cone.apex, w);
+    cap(base, cone.base, down);
+  } else if (cone.base_radius == 0) {
+    tip(cone.base, down);
+    const size_t apex = rim(cone.apex, cone.apex_radius);
+    cap(apex, cone.apex, w);
+  } else {
+    const size_t base = rim(cone.base, cone.base_radius);
+    const size_t apex = rim(cone.apex, cone.apex_radius);
+    cap(base, cone.base, down);
+    cap(apex, cone.apex, w);
+  }
+  mesh.indices = pattern_of(unit, cone).indices;
+}
+
+void place_plate(const vec3* corners, size_t count, double scale, solid_mesh& mesh) {
+  mesh.positions.clear();
+  mesh.normals.clear();
+  mesh.indices.clear();
+  // Newell's normal: the file's three decimals leave a plate's four corners a
+  // little off one plane, and this is the plane that fits them best.
+  vec3 normal{0, 0, 0};
+  for (size_t i = 0; i < count; ++i) {
+    const vec3 a = corners[i], b = corners[(i + 1) % count];
+    normal = normal + vec3{(a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y)};
+  }
+  normal = length(normal) > 0 ? normalized(normal) : vec3{0, 0, 1};
+  for (size_t i = 0; i < count; ++i) {
+    push(mesh.positions, corners[i] * scale);
+    push(mesh.normals, normal);
+  }
+  for (uint32_t i = 1; i + 1 < count; ++i) triangle(mesh.indices, 0, i, i + 1);
+}

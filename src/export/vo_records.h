@@ -1,0 +1,3 @@
+// Stand-in until the streaming reader lands: the record types.
+#pragma once
+#include "export/vo_file.h"
