@@ -1,38 +1,59 @@
 // The exporter's reader of both dialects, and its errors.
+#include "export/vo_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
-#include "export/vo_file.h"
 #include "tool_run.h"
 
 namespace {
+
+// Every record handed over, kept by kind.
+struct collected : record_sink {
+  std::vector<sphere_record> spheres;
+  std::vector<cone_record> cones;
+  std::vector<polygon_record> polygons;
+  vo_summary summary{};
+  void sphere(const sphere_record& s) override { spheres.push_back(s); }
+  void cone(const cone_record& c) override { cones.push_back(c); }
+  void polygon(const polygon_record& p) override { polygons.push_back(p); }
+};
+
+collected read_all(const std::string& bytes) {
+  collected records;
+  records.summary = read_vo_bytes(bytes, records);
+  return records;
+}
 
 const std::string SCENE_HEADER = "\r\n/*----------\r\n INPUT VALUES:\r\n \r\n   -----*/";
 const std::string CTDS_HEADER = ";----------\r\n; INPUT VALUES:\r\n;\r\n;  -----*/";
 
 TEST(VoReaderTest, ReadsTheGoldenFilesOfBothDialects) {
-  const vo_file bars = read_vo(golden("grids_bars_2x2.vo"));
-  EXPECT_FALSE(bars.ctds);
+  const collected bars = read_all(golden("grids_bars_2x2.vo"));
+  EXPECT_FALSE(bars.summary.ctds);
+  EXPECT_EQ(bars.summary.spheres, 16);
+  EXPECT_EQ(bars.summary.cones, 16);
   EXPECT_EQ(bars.spheres.size(), 16u);
   EXPECT_EQ(bars.cones.size(), 16u);
   EXPECT_EQ(bars.spheres[0].centre.z, 10.0);
   EXPECT_EQ(bars.cones[0].apex.x, 10.0);
   EXPECT_EQ(bars.cones[0].base_radius, 0.5);
 
-  const vo_file plates = read_vo(golden("grids_plates_2x2.vo"));
+  const collected plates = read_all(golden("grids_plates_2x2.vo"));
   ASSERT_EQ(plates.polygons.size(), 4u);
   EXPECT_EQ(plates.polygons[0].vertex[1].x, 10.0);
 
-  const vo_file spiral = read_vo(golden("spirals_ctds_1x4_groups2.vo"));
-  EXPECT_TRUE(spiral.ctds);
+  const collected spiral = read_all(golden("spirals_ctds_1x4_groups2.vo"));
+  EXPECT_TRUE(spiral.summary.ctds);
   ASSERT_EQ(spiral.spheres.size(), 5u);
   EXPECT_EQ(spiral.spheres[1].centre.x, 7.071);
   EXPECT_EQ(spiral.spheres[1].radius, 2.0);
 }
 
 TEST(VoReaderTest, AcceptsPlainLineEnds) {
-  const vo_file file = read_vo(
+  const collected file = read_all(
       "\n/*\n*/\nsphere { center 1 2 3 radius 0.5 }\n\n// TOTAL # SPHERES  = 1\n"
       "// TOTAL # CONES OR POLYGONS = 0");
   ASSERT_EQ(file.spheres.size(), 1u);
@@ -79,7 +100,7 @@ TEST(VoReaderTest, MalformedFilesAreReportedWithTheirLine) {
   };
   for (const bad_case& c : cases) {
     try {
-      read_vo(c.bytes);
+      read_all(c.bytes);
       ADD_FAILURE() << "read without an error: " << c.message;
     } catch (const vo_error& error) {
       EXPECT_EQ(error.line(), c.line) << c.message << ": " << error.what();

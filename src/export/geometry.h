@@ -5,9 +5,9 @@
 
 #include <cmath>
 #include <cstddef>
-#include <vector>
 
-#include "export/vo_file.h"
+#include "export/vo_reader.h"
+#include "export/vo_records.h"
 
 inline vec3 operator+(vec3 a, vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
 inline vec3 operator-(vec3 a, vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
@@ -26,44 +26,69 @@ inline bool is_solid(const cone_record& c) {
          (c.base_radius > 0 || c.apex_radius > 0);
 }
 
+// The corners of a plate in their order, at most four, held in place so that a
+// stream of plates allocates nothing.
+struct plate_outline {
+  vec3 corner[4];
+  size_t count = 0;
+  const vec3* begin() const { return corner; }
+  const vec3* end() const { return corner + count; }
+  const vec3& operator[](size_t i) const { return corner[i]; }
+  size_t size() const { return count; }
+};
+
 // The corners of a plate in their order, with corners that repeat the one before
 // them (the cells at the poles) left out; fewer than three means no plate.
-inline std::vector<vec3> plate_corners(const polygon_record& p) {
-  std::vector<vec3> corners;
+inline plate_outline plate_corners(const polygon_record& p) {
+  plate_outline outline;
   for (const vec3& v : p.vertex) {
-    if (corners.empty() || !same_point(corners.back(), v)) corners.push_back(v);
+    if (outline.count == 0 || !same_point(outline.corner[outline.count - 1], v))
+      outline.corner[outline.count++] = v;
   }
-  if (corners.size() > 1 && same_point(corners.front(), corners.back())) corners.pop_back();
-  return corners;
+  if (outline.count > 1 && same_point(outline.corner[0], outline.corner[outline.count - 1])) --outline.count;
+  return outline;
 }
 
-// The one walk over what is exported: calls sphere(record), cone(record) and
-// plate(corners) for every record that makes a solid, kind by kind, and returns
-// how many records were left out.
-template <typename Sphere, typename Cone, typename Plate>
-size_t for_each_solid(const vo_file& file, Sphere sphere, Cone cone, Plate plate) {
-  size_t left_out = 0;
-  for (const sphere_record& s : file.spheres) {
+// Receives the solids that a file's records make, in file order.
+struct solid_sink {
+  virtual ~solid_sink() = default;
+  virtual void sphere(const sphere_record&) = 0;
+  virtual void cone(const cone_record&) = 0;
+  virtual void plate(const plate_outline& corners) = 0;  // three or four corners
+};
+
+// The one place that decides which records are exported: passes on every record
+// that makes a solid and counts the others.
+class solid_filter : public record_sink {
+ public:
+  explicit solid_filter(solid_sink& solids) : solids_(solids) {}
+
+  void sphere(const sphere_record& s) override {
     if (is_solid(s)) {
-      sphere(s);
+      solids_.sphere(s);
     } else {
-      ++left_out;
+      ++left_out_;
     }
   }
-  for (const cone_record& c : file.cones) {
+  void cone(const cone_record& c) override {
     if (is_solid(c)) {
-      cone(c);
+      solids_.cone(c);
     } else {
-      ++left_out;
+      ++left_out_;
     }
   }
-  for (const polygon_record& p : file.polygons) {
-    const std::vector<vec3> corners = plate_corners(p);
+  void polygon(const polygon_record& p) override {
+    const plate_outline corners = plate_corners(p);
     if (corners.size() >= 3) {
-      plate(corners);
+      solids_.plate(corners);
     } else {
-      ++left_out;
+      ++left_out_;
     }
   }
-  return left_out;
-}
+
+  long long left_out() const { return left_out_; }
+
+ private:
+  solid_sink& solids_;
+  long long left_out_ = 0;
+};

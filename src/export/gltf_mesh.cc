@@ -12,6 +12,7 @@
 #include <string>
 
 #include "export/file_region.h"
+#include "export/mesh_export.h"
 #include "export/mesh_formats.h"
 
 namespace {
@@ -41,6 +42,12 @@ void append_bound(std::string& to, const float* v) {
   for (int i = 0; i < 3; ++i) append(to, "%s%*.17g", i ? "," : "", NUMBER_WIDTH, double(v[i]));
 }
 
+// Spaces to a 4-byte boundary, where the BIN chunk must start.
+std::string padded(std::string json) {
+  json.resize((json.size() + 3) / 4 * 4, ' ');
+  return json;
+}
+
 // The JSON of the layout, in the same length whatever the bounds hold.
 std::string json_of(const kind_layout* kinds, uint64_t bin_bytes) {
   std::string json =
@@ -48,7 +55,7 @@ std::string json_of(const kind_layout* kinds, uint64_t bin_bytes) {
       "\"scenes\":[{\"name\":\"orbiform\"";
   int present = 0;
   for (int k = 0; k < KINDS; ++k) present += kinds[k].present;
-  if (present == 0) return json + "}]}";
+  if (present == 0) return padded(json + "}]}");
   std::string nodes, meshes, materials, accessors, views;
   int n = 0;
   for (int k = 0; k < KINDS; ++k) {
@@ -86,15 +93,14 @@ std::string json_of(const kind_layout* kinds, uint64_t bin_bytes) {
   json += "]}],\"nodes\":[" + nodes + "],\"meshes\":[" + meshes + "],\"materials\":[" + materials +
           "],\"accessors\":[" + accessors + "],\"bufferViews\":[" + views + "],";
   append(json, "\"buffers\":[{\"byteLength\":%llu}]}", (unsigned long long)bin_bytes);
-  json.resize((json.size() + 3) / 4 * 4, ' ');  // the BIN chunk starts on a 4-byte boundary
-  return json;
+  return padded(json);
 }
 
 void put_u32(char* at, uint32_t v) { std::memcpy(at, &v, 4); }
 
 class glb_writer : public mesh_format {
  public:
-  explicit glb_writer(std::ostream& out) : out_(out) {}
+  explicit glb_writer(output_buffer& out) : out_(out) {}
 
   bool needs_sizes() const override { return true; }
 
@@ -126,14 +132,14 @@ class glb_writer : public mesh_format {
     put_u32(head + 8, uint32_t(total));
     put_u32(head + 12, uint32_t(json_bytes_));
     put_u32(head + 16, 0x4E4F534A);  // "JSON"
-    out_.write(head, sizeof head);
-    out_.write(json.data(), std::streamsize(json.size()));
+    out_.put(std::string_view(head, sizeof head));
+    out_.put(json);
     const uint64_t bin_start = HEADER_BYTES + 2 * CHUNK_HEADER_BYTES + json_bytes_;
     if (bin_bytes_) {
       char chunk[8];
       put_u32(chunk, uint32_t(bin_bytes_));
       put_u32(chunk + 4, 0x004E4942);  // "BIN\0"
-      out_.write(chunk, sizeof chunk);
+      out_.put(std::string_view(chunk, sizeof chunk));
     }
     for (int k = 0; k < KINDS; ++k) {
       vertex_regions_[k] = std::make_unique<file_region>(out_, bin_start + kinds_[k].vertex_offset);
@@ -145,7 +151,8 @@ class glb_writer : public mesh_format {
   // rotation, so nothing is mirrored and the winding stays outward.
   void solid(solid_kind k, const solid_mesh& mesh) override {
     kind_layout& kind = kinds_[k];
-    for (size_t v = 0; v < mesh.vertex_count(); ++v) {
+    char* vertices = vertex_regions_[k]->claim(mesh.vertex_count() * VERTEX_BYTES);
+    for (size_t v = 0; v < mesh.vertex_count(); ++v, vertices += VERTEX_BYTES) {
       const float* p = &mesh.positions[3 * v];
       const float* n = &mesh.normals[3 * v];
       const float vertex[6] = {p[0], p[2], -p[1], n[0], n[2], -n[1]};
@@ -153,31 +160,28 @@ class glb_writer : public mesh_format {
         if (vertex[i] < kind.low[i]) kind.low[i] = vertex[i];
         if (vertex[i] > kind.high[i]) kind.high[i] = vertex[i];
       }
-      vertex_regions_[k]->put(vertex, sizeof vertex);
+      std::memcpy(vertices, vertex, sizeof vertex);
     }
-    for (size_t i = 0; i < mesh.indices.size(); i += 3) {
-      const uint32_t triangle[3] = {base_[k] + mesh.indices[i], base_[k] + mesh.indices[i + 1],
-                                    base_[k] + mesh.indices[i + 2]};
-      index_regions_[k]->put(triangle, sizeof triangle);
+    char* to = index_regions_[k]->claim(mesh.index_count * sizeof(uint32_t));
+    for (size_t i = 0; i < mesh.index_count; ++i, to += sizeof(uint32_t)) {
+      const uint32_t index = base_[k] + mesh.indices[i];
+      std::memcpy(to, &index, sizeof index);
     }
     base_[k] += uint32_t(mesh.vertex_count());
   }
 
-  void finish(const mesh_totals&) override {
+  void finish() override {
     for (int k = 0; k < KINDS; ++k) {
       vertex_regions_[k]->flush();
       index_regions_[k]->flush();
     }
     const std::string json = json_of(kinds_, bin_bytes_);
     if (json.size() != json_bytes_) throw mesh_error("the glTF JSON changed its length");
-    out_.seekp(20);
-    out_.write(json.data(), std::streamsize(json.size()));
-    out_.flush();
-    if (!out_) throw mesh_error("writing failed");
+    out_.put_at(20, json.data(), json.size());
   }
 
  private:
-  std::ostream& out_;
+  output_buffer& out_;
   kind_layout kinds_[KINDS] = {};
   uint64_t bin_bytes_ = 0, json_bytes_ = 0;
   uint32_t base_[KINDS] = {};
@@ -186,4 +190,7 @@ class glb_writer : public mesh_format {
 
 }  // namespace
 
-std::unique_ptr<mesh_format> glb_format(std::ostream& out) { return std::make_unique<glb_writer>(out); }
+export_result export_glb(const vo_source& input, output_buffer& out, const export_options& options) {
+  glb_writer writer(out);
+  return export_mesh(input, writer, options);
+}

@@ -1,161 +1,231 @@
-// orbiform-export: turns a "sphere.vo" into a POV-Ray scene or a Wavefront OBJ mesh.
+// orbiform-export: turns a "sphere.vo" into a POV-Ray scene or a mesh.
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <memory>
 #include <string>
 
-#include "export/mesh_export.h"
+#include "export/export_format.h"
+#include "export/mesh_format.h"
 #include "export/mesh_formats.h"
 #include "export/pov_scene.h"
-#include "export/vo_file.h"
+#include "export/vo_reader.h"
 
 namespace {
 
-const char USAGE[] =
-    "usage: orbiform-export [--resolution N] [--scale F] [--keep-duplicates] INPUT OUTPUT\n"
-    "  Reads INPUT, a sphere.vo of either dialect, and writes OUTPUT by the end of\n"
-    "  its name: .pov (POV-Ray scene), .obj (Wavefront OBJ and a .mtl beside it),\n"
-    "  .glb (glTF 2.0 binary), .stl (binary STL) or .ply (binary PLY).\n"
-    "  --resolution N     segments around each sphere and cone in a mesh, 3 to 256\n"
-    "                     (default 24)\n"
-    "  --scale F          mesh units per unit of INPUT (default 1)\n"
-    "  --keep-duplicates  a mesh solid for every record, repeated ones too\n";
+// The formats, by OUTPUT's extension in any case.
+struct output_format {
+  const char* extension;  // lower case, with its dot
+  export_function write;
+};
 
-[[noreturn]] void usage_error(const char* why) {
-  std::fprintf(stderr, "orbiform-export: %s\n%s", why, USAGE);
+const output_format FORMATS[] = {
+    {".pov", write_pov},  {".obj", export_obj}, {".glb", export_glb},
+    {".stl", export_stl}, {".ply", export_ply},
+};
+
+const char USAGE[] =
+    "usage: orbiform-export [OPTION]... INPUT OUTPUT\n"
+    "  Reads INPUT, a sphere.vo of either dialect, and writes OUTPUT by the end of\n"
+    "  its name, in any case: .pov (POV-Ray scene), .obj (Wavefront OBJ, and its\n"
+    "  materials in a .mtl beside it), .glb (glTF 2.0 binary, y up), .stl (binary\n"
+    "  STL, z up) or .ply (binary PLY, z up).\n"
+    "  --resolution=N  segments around each sphere and cone in a mesh, 3 to 256\n"
+    "                  (default 24)\n"
+    "  --scale=F       units of a mesh per unit of INPUT (default 1), for example\n"
+    "                  millimetres for a slicer\n"
+    "  --keep-duplicates\n"
+    "                  a mesh solid for every record: without it, records repeated\n"
+    "                  exactly become one solid\n"
+    "  --no-camera     a .pov of declarations only, for #include in a scene of one's\n"
+    "                  own: object { Orbiform_Shape }\n"
+    "  --help          this text\n"
+    "  --version       the version\n";
+
+[[noreturn]] void usage_error(const std::string& why) {
+  std::fprintf(stderr, "orbiform-export: %s\n%s", why.c_str(), USAGE);
   std::exit(2);
 }
 
-// The end of a name from its last dot, in lower case.
-std::string extension_of(const std::string& name) {
-  const size_t dot = name.find_last_of("./");
-  if (dot == std::string::npos || name[dot] != '.') return "";
-  std::string extension = name.substr(dot);
-  for (char& c : extension) c = char(std::tolower((unsigned char)c));
-  return extension;
+const output_format* format_of(const std::string& output) {
+  const size_t dot = output.rfind('.');
+  if (dot == std::string::npos) return nullptr;
+  std::string extension = output.substr(dot);
+  for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+  for (const output_format& format : FORMATS) {
+    if (extension == format.extension) return &format;
+  }
+  return nullptr;
+}
+
+double parse_scale(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text, &end);
+  if (*text == '\0' || *end != '\0' || errno != 0 || !(value > 0) || !std::isfinite(value)) {
+    usage_error("--scale takes a number above 0");
+  }
+  return value;
+}
+
+int parse_resolution(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (*text == '\0' || *end != '\0' || errno != 0 || value < 3 || value > 256) {
+    usage_error("--resolution takes a whole number from 3 to 256");
+  }
+  return int(value);
+}
+
+// Whether INPUT can be read at all, before anything is written: a directory
+// opens, but its first read fails.
+bool input_readable(const std::string& input) {
+  errno = 0;
+  std::FILE* file = std::fopen(input.c_str(), "rb");
+  if (file == nullptr) return false;
+  char byte;
+  const bool readable = std::fread(&byte, 1, 1, file) == 1 || !std::ferror(file);
+  const int reason = errno;
+  std::fclose(file);
+  errno = reason;
+  return readable;
+}
+
+// Writes an OBJ's materials to path, whole or not at all; false with errno set.
+bool write_materials(const std::string& path) {
+  const std::string partial = path + ".partial";
+  std::FILE* file = std::fopen(partial.c_str(), "wb");
+  if (file == nullptr) return false;
+  bool written;
+  {
+    output_buffer out(file, nullptr);
+    write_mtl(out);
+    written = out.flush();
+  }
+  written = std::fclose(file) == 0 && written && std::rename(partial.c_str(), path.c_str()) == 0;
+  if (!written) {
+    const int reason = errno;
+    unlink(partial.c_str());
+    errno = reason;
+  }
+  return written;
+}
+
+int cannot_read(const std::string& input, const char* reason) {
+  std::fprintf(stderr, "orbiform-export: cannot read %s: %s\n", input.c_str(), reason);
+  return 1;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  mesh_options options;
+  export_options options;
   std::string input, output;
+  bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
-    if (word == "--help" || word == "-h") {
+    if (options_end || word.size() < 2 || word[0] != '-') {
+      if (input.empty()) {
+        input = word;
+      } else if (output.empty()) {
+        output = word;
+      } else {
+        usage_error("too many arguments: " + word);
+      }
+    } else if (word == "--") {
+      options_end = true;
+    } else if (word == "--help" || word == "-h") {
       std::fputs(USAGE, stdout);
       return 0;
-    }
-    if (word == "--resolution") {
+    } else if (word == "--version") {
+      std::printf("orbiform-export %s\n", ORBIFORM_VERSION);
+      return 0;
+    } else if (word == "--resolution") {
       if (i + 1 == argc) usage_error("--resolution needs a number");
-      char* end = nullptr;
-      const long value = std::strtol(argv[++i], &end, 10);
-      if (*end != '\0' || value < 3 || value > 256)
-        usage_error("--resolution takes a whole number from 3 to 256");
-      options.resolution = int(value);
+      options.resolution = parse_resolution(argv[++i]);
+    } else if (word.compare(0, 13, "--resolution=") == 0) {
+      options.resolution = parse_resolution(argv[i] + 13);
     } else if (word == "--scale") {
       if (i + 1 == argc) usage_error("--scale needs a number");
-      char* end = nullptr;
-      const double value = std::strtod(argv[++i], &end);
-      if (*end != '\0' || !(value > 0) || !std::isfinite(value))
-        usage_error("--scale takes a number above 0");
-      options.scale = value;
+      options.scale = parse_scale(argv[++i]);
+    } else if (word.compare(0, 8, "--scale=") == 0) {
+      options.scale = parse_scale(argv[i] + 8);
     } else if (word == "--keep-duplicates") {
       options.keep_duplicates = true;
-    } else if (input.empty()) {
-      input = word;
-    } else if (output.empty()) {
-      output = word;
+    } else if (word == "--no-camera") {
+      options.camera = false;
     } else {
-      usage_error("too many arguments");
+      usage_error("unknown option " + word);
     }
   }
   if (output.empty()) usage_error("an INPUT and an OUTPUT file are needed");
-  const std::string extension = extension_of(output);
-  const bool pov = extension == ".pov";
-  if (!pov && extension != ".obj" && extension != ".glb" && extension != ".stl" && extension != ".ply")
-    usage_error("OUTPUT must end in .pov, .obj, .glb, .stl or .ply");
+  const output_format* format = format_of(output);
+  if (format == nullptr) {
+    std::string known;
+    for (const output_format& f : FORMATS) known += std::string(known.empty() ? "" : " or ") + f.extension;
+    usage_error("OUTPUT must end in " + known);
+  }
+  if (!input_readable(input)) return cannot_read(input, std::strerror(errno != 0 ? errno : EIO));
+  // An OBJ's materials: a .mtl of the same name beside it.
+  std::string materials;
+  if (format->write == export_obj) {
+    materials = output.substr(0, output.rfind('.')) + ".mtl";
+    const size_t slash = materials.find_last_of('/');
+    options.material_library = slash == std::string::npos ? materials : materials.substr(slash + 1);
+  }
 
   // The output appears whole or not at all: it is written beside its place and
   // moved there when complete.
   const std::string partial = output + ".partial";
-  std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-  if (!out) {
+  std::FILE* file = std::fopen(partial.c_str(), "wb");
+  if (file == nullptr) {
     std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", partial.c_str(), std::strerror(errno));
     return 1;
   }
-  char summary[240];
-  uint64_t left_out = 0;
-  std::string mtl;  // the material library beside an OBJ
-  try {
-    if (pov) {
-      std::ifstream in(input, std::ios::binary);
-      if (!in) throw vo_error(0, std::string("cannot read: ") + std::strerror(errno));
-      const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-      const vo_file file = read_vo(bytes);
-      const pov_counts counts = write_pov(file, out);
-      std::snprintf(summary, sizeof summary, "%zu spheres, %zu cones, %zu polygons", counts.spheres,
-                    counts.cones, counts.polygons);
-      left_out = counts.skipped;
-    } else {
-      std::unique_ptr<mesh_format> format;
-      if (extension == ".glb") format = glb_format(out);
-      if (extension == ".stl") format = stl_format(out);
-      if (extension == ".ply") format = ply_format(out);
-      if (extension == ".obj") {
-        mtl = output.substr(0, output.size() - 4) + ".mtl";
-        const size_t slash = mtl.find_last_of('/');
-        format = obj_format(out, slash == std::string::npos ? mtl : mtl.substr(slash + 1));
-      }
-      const mesh_totals totals = export_mesh(input.c_str(), *format, options);
-      int n = std::snprintf(
-          summary, sizeof summary, "%llu vertices, %llu faces (%llu spheres, %llu cones, %llu polygons",
-          (unsigned long long)totals.vertices(), (unsigned long long)totals.triangles(),
-          (unsigned long long)totals.kind[SPHERES].solids, (unsigned long long)totals.kind[CONES].solids,
-          (unsigned long long)totals.kind[POLYGONS].solids);
-      if (!options.keep_duplicates)
-        n += std::snprintf(summary + n, sizeof summary - size_t(n), "; %llu duplicates merged",
-                           (unsigned long long)totals.merged);
-      std::snprintf(summary + n, sizeof summary - size_t(n), ")");
-      left_out = totals.left_out;
+  export_result result;
+  bool read = false, written = false;
+  int reason = 0;
+  {
+    output_buffer out(file, nullptr);
+    try {
+      result = format->write(vo_source{input.c_str(), {}}, out, options);
+      read = true;
+    } catch (const vo_error& error) {
+      std::fprintf(stderr, "orbiform-export: %s:%zu: %s\n", input.c_str(), error.line(), error.what());
+    } catch (const input_error& error) {
+      cannot_read(input, error.what());
+    } catch (const mesh_error& error) {
+      std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), error.what());
     }
-  } catch (const vo_error& error) {
-    std::fprintf(stderr, "orbiform-export: %s:%zu: %s\n", input.c_str(), error.line(), error.what());
-    unlink(partial.c_str());
-    return 1;
-  } catch (const mesh_error& error) {
-    std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), error.what());
-    unlink(partial.c_str());
-    return 1;
+    written = out.flush();
+    reason = errno;
   }
-  out.close();
-  if (!mtl.empty()) {
-    std::ofstream materials(mtl + ".partial", std::ios::binary | std::ios::trunc);
-    write_mtl(materials);
-    materials.close();
-    if (!materials || std::rename((mtl + ".partial").c_str(), mtl.c_str()) != 0) {
-      std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", mtl.c_str(), std::strerror(errno));
-      unlink((mtl + ".partial").c_str());
-      unlink(partial.c_str());
-      return 1;
-    }
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    reason = errno;
   }
-  if (!out || std::rename(partial.c_str(), output.c_str()) != 0) {
-    std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), std::strerror(errno));
+  if (read && written && !materials.empty() && !write_materials(materials)) {
+    std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", materials.c_str(), std::strerror(errno));
     unlink(partial.c_str());
     return 1;
   }
-  std::printf("orbiform-export: wrote %s: %s", output.c_str(), summary);
-  if (left_out != 0) std::printf(" (%llu without volume left out)", (unsigned long long)left_out);
+  if (read && written && std::rename(partial.c_str(), output.c_str()) != 0) {
+    written = false;
+    reason = errno;
+  }
+  if (!read || !written) {
+    if (read)
+      std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), std::strerror(reason));
+    unlink(partial.c_str());
+    return 1;
+  }
+  std::printf("orbiform-export: wrote %s: %s", output.c_str(), result.summary.c_str());
+  if (result.left_out != 0) std::printf(" (%lld without volume left out)", result.left_out);
   std::printf("\n");
   return 0;
 }

@@ -7,60 +7,59 @@
 
 #include "export/geometry.h"
 #include "export/record_set.h"
-#include "export/vo_reader.h"
 
 namespace {
 
-static_assert(sizeof(sphere_record) == 4 * sizeof(uint64_t), "a sphere's key is its four numbers");
-static_assert(sizeof(cone_record) == 8 * sizeof(uint64_t), "a cone's key is its eight numbers");
-static_assert(sizeof(polygon_record) == 12 * sizeof(uint64_t), "a plate's key is its twelve numbers");
+constexpr size_t SPHERE_WORDS = 4, CONE_WORDS = 8, PLATE_WORDS = 13;
+static_assert(sizeof(sphere_record) == SPHERE_WORDS * sizeof(uint64_t), "a sphere's key is its four numbers");
+static_assert(sizeof(cone_record) == CONE_WORDS * sizeof(uint64_t), "a cone's key is its eight numbers");
 
-class solid_feed : public record_sink {
+class solid_feed : public solid_sink {
  public:
-  solid_feed(const mesh_options& options, mesh_format& format)
+  solid_feed(const export_options& options, mesh_format& format)
       : options_(options), format_(format), unit_(make_unit_solids(options.resolution)) {}
 
-  // A pass over the records of one kind, or of all (kind < 0), counting or writing.
+  // A pass over the solids of one kind, or of all (kind < 0), counting or writing.
   void start_pass(int kind, bool counting) {
     kind_ = kind;
     counting_ = counting;
     totals_ = mesh_totals{};
     for (record_set& set : seen_) set.clear();
   }
-  const mesh_totals& totals() const { return totals_; }
+  mesh_totals& totals() { return totals_; }
 
   void sphere(const sphere_record& s) override {
-    if (!wanted(SPHERES)) return;
-    if (!is_solid(s)) return left_out();
-    if (!first_time(SPHERES, &s)) return;
+    if (!wanted(SPHERES) || !first_time(SPHERES, &s, SPHERE_WORDS)) return;
     add(SPHERES, sphere_size(unit_), [&] { place_sphere(unit_, s, options_.scale, mesh_); });
   }
 
+  // A cone is known by its two ends in a fixed order, so a cone written from
+  // either end is one solid.
   void cone(const cone_record& c) override {
     if (!wanted(CONES)) return;
-    if (!is_solid(c)) return left_out();
-    if (!first_time(CONES, &c)) return;
+    const cone_record reversed{c.apex, c.apex_radius, c.base, c.base_radius};
+    const bool in_order = std::memcmp(&c, &reversed, sizeof c) <= 0;
+    if (!first_time(CONES, in_order ? &c : &reversed, CONE_WORDS)) return;
     add(CONES, cone_size(unit_, c), [&] { place_cone(unit_, c, options_.scale, mesh_); });
   }
 
-  void polygon(const polygon_record& p) override {
+  // A plate is known by its outline: its corner count and corners, zeros after.
+  void plate(const plate_outline& corners) override {
     if (!wanted(POLYGONS)) return;
-    const std::vector<vec3> corners = plate_corners(p);
-    if (corners.size() < 3) return left_out();
-    if (!first_time(POLYGONS, &p)) return;
+    double key[PLATE_WORDS] = {double(corners.size())};
+    std::memcpy(key + 1, corners.corner, corners.size() * sizeof(vec3));
+    if (!first_time(POLYGONS, key, PLATE_WORDS)) return;
     add(POLYGONS, plate_size(corners.size()),
-        [&] { place_plate(corners.data(), corners.size(), options_.scale, mesh_); });
+        [&] { place_plate(corners.corner, corners.size(), options_.scale, mesh_); });
   }
 
  private:
   bool wanted(solid_kind kind) const { return kind_ < 0 || kind_ == kind; }
-  void left_out() { ++totals_.left_out; }
 
-  template <typename Record>
-  bool first_time(solid_kind kind, const Record* record) {
+  bool first_time(solid_kind kind, const void* record, size_t words) {
     if (options_.keep_duplicates) return true;
-    uint64_t key[sizeof(Record) / sizeof(uint64_t)];
-    std::memcpy(key, record, sizeof key);
+    uint64_t key[PLATE_WORDS];
+    std::memcpy(key, record, words * sizeof(uint64_t));
     if (seen_[kind].insert(key)) return true;
     ++totals_.merged;
     return false;
@@ -80,15 +79,23 @@ class solid_feed : public record_sink {
     format_.solid(kind, mesh_);
   }
 
-  const mesh_options& options_;
+  const export_options& options_;
   mesh_format& format_;
   const unit_solids unit_;
-  record_set seen_[KINDS] = {record_set(4), record_set(8), record_set(12)};
+  record_set seen_[KINDS] = {record_set(SPHERE_WORDS), record_set(CONE_WORDS), record_set(PLATE_WORDS)};
   solid_mesh mesh_;
   mesh_totals totals_{};
   int kind_ = -1;
   bool counting_ = false;
 };
+
+// One pass of feed over input, with the records left out counted.
+void read_pass(const vo_source& input, solid_feed& feed, int kind, bool counting) {
+  feed.start_pass(kind, counting);
+  solid_filter solids(feed);
+  input.read(solids);
+  feed.totals().left_out = uint64_t(solids.left_out());
+}
 
 void add_to(mesh_totals& sum, const mesh_totals& part) {
   for (int k = 0; k < KINDS; ++k) {
@@ -97,17 +104,15 @@ void add_to(mesh_totals& sum, const mesh_totals& part) {
     sum.kind[k].triangles += part.kind[k].triangles;
   }
   sum.merged += part.merged;
-  sum.left_out += part.left_out;
 }
 
 }  // namespace
 
-mesh_totals export_mesh(const char* input, mesh_format& format, const mesh_options& options) {
+export_result export_mesh(const vo_source& input, mesh_format& format, const export_options& options) {
   solid_feed feed(options, format);
   mesh_totals sizes{};
   if (format.needs_sizes()) {
-    feed.start_pass(-1, true);
-    read_vo(input, feed);
+    read_pass(input, feed, -1, true);
     sizes = feed.totals();
   }
   format.begin(sizes);
@@ -115,18 +120,23 @@ mesh_totals export_mesh(const char* input, mesh_format& format, const mesh_optio
   if (format.kind_by_kind()) {
     for (int kind = 0; kind < KINDS; ++kind) {
       format.begin_kind(solid_kind(kind));
-      feed.start_pass(kind, false);
-      read_vo(input, feed);
+      read_pass(input, feed, kind, false);
       add_to(written, feed.totals());
+      written.left_out = feed.totals().left_out;  // every pass sees every record
     }
   } else {
-    feed.start_pass(-1, false);
-    read_vo(input, feed);
+    read_pass(input, feed, -1, false);
     written = feed.totals();
   }
   if (format.needs_sizes() && std::memcmp(&written.kind, &sizes.kind, sizeof sizes.kind) != 0) {
     throw mesh_error("the input changed while it was read");
   }
-  format.finish(written);
-  return written;
+  format.finish();
+  std::string summary = std::to_string(written.vertices()) + " vertices, " +
+                        std::to_string(written.triangles()) + " faces (" +
+                        std::to_string(written.kind[SPHERES].solids) + " spheres, " +
+                        std::to_string(written.kind[CONES].solids) + " cones, " +
+                        std::to_string(written.kind[POLYGONS].solids) + " polygons";
+  if (!options.keep_duplicates) summary += "; " + std::to_string(written.merged) + " duplicates merged";
+  return {summary + ")", (long long)written.left_out};
 }

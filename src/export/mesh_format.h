@@ -12,8 +12,7 @@ enum solid_kind : int { SPHERES = 0, CONES = 1, POLYGONS = 2 };
 constexpr int KINDS = 3;
 constexpr const char* KIND_NAMES[KINDS] = {"spheres", "cones", "polygons"};
 // The colours of the POV-Ray scene's three textures, linear RGB.
-constexpr float KIND_COLOURS[KINDS][3] = {
-    {0.86f, 0.32f, 0.22f}, {0.25f, 0.45f, 0.80f}, {0.92f, 0.78f, 0.36f}};
+constexpr double KIND_COLOURS[KINDS][3] = {{0.86, 0.32, 0.22}, {0.25, 0.45, 0.80}, {0.92, 0.78, 0.36}};
 
 struct kind_totals {
   uint64_t solids, vertices, triangles;
@@ -27,7 +26,7 @@ struct mesh_totals {
   uint64_t triangles() const { return kind[0].triangles + kind[1].triangles + kind[2].triangles; }
 };
 
-// A mesh that cannot be written: too large for its format, or the output failed.
+// A mesh that cannot be written: too large for its format.
 class mesh_error : public std::runtime_error {
  public:
   explicit mesh_error(const std::string& what) : std::runtime_error(what) {}
@@ -44,6 +43,5 @@ class mesh_format {
   virtual void begin(const mesh_totals& sizes) = 0;
   virtual void begin_kind(solid_kind) {}
   virtual void solid(solid_kind kind, const solid_mesh& mesh) = 0;
-  // written: what was handed over; throws mesh_error when the output failed.
-  virtual void finish(const mesh_totals& written) = 0;
+  virtual void finish() = 0;
 };

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "export/file_region.h"
+#include "export/mesh_export.h"
 #include "export/mesh_formats.h"
 
 namespace {
@@ -16,14 +17,14 @@ constexpr size_t VERTEX_BYTES = 6 * sizeof(float) + 3;
 constexpr size_t FACE_BYTES = 1 + 3 * sizeof(uint32_t);
 
 // 8-bit sRGB of a linear colour, as mesh tools show vertex colours.
-unsigned char srgb(float linear) {
+unsigned char srgb(double linear) {
   const double v = linear <= 0.0031308 ? 12.92 * linear : 1.055 * std::pow(linear, 1 / 2.4) - 0.055;
   return (unsigned char)std::lround(255 * v);
 }
 
 class ply_writer : public mesh_format {
  public:
-  explicit ply_writer(std::ostream& out) : out_(out) {}
+  explicit ply_writer(output_buffer& out) : out_(out) {}
 
   bool needs_sizes() const override { return true; }
 
@@ -44,7 +45,7 @@ class ply_writer : public mesh_format {
                       "property list uchar uint vertex_indices\n"
                       "end_header\n",
                       (unsigned long long)sizes.vertices(), (unsigned long long)sizes.triangles());
-    out_.write(header, length);
+    out_.put(std::string_view(header, size_t(length)));
     vertices_ = std::make_unique<file_region>(out_, uint64_t(length));
     faces_ = std::make_unique<file_region>(out_, uint64_t(length) + VERTEX_BYTES * sizes.vertices());
     for (int k = 0; k < KINDS; ++k) {
@@ -54,33 +55,29 @@ class ply_writer : public mesh_format {
 
   void solid(solid_kind kind, const solid_mesh& mesh) override {
     for (size_t v = 0; v < mesh.vertex_count(); ++v) {
-      unsigned char bytes[VERTEX_BYTES];
+      char* bytes = vertices_->claim(VERTEX_BYTES);
       std::memcpy(bytes, &mesh.positions[3 * v], 3 * sizeof(float));
       std::memcpy(bytes + 12, &mesh.normals[3 * v], 3 * sizeof(float));
       std::memcpy(bytes + 24, colour_[kind], 3);
-      vertices_->put(bytes, sizeof bytes);
     }
-    for (size_t t = 0; t < mesh.indices.size(); t += 3) {
-      unsigned char bytes[FACE_BYTES];
+    for (size_t t = 0; t < mesh.index_count; t += 3) {
+      char* bytes = faces_->claim(FACE_BYTES);
       bytes[0] = 3;
       for (int i = 0; i < 3; ++i) {
         const uint32_t index = base_ + mesh.indices[t + size_t(i)];
         std::memcpy(bytes + 1 + 4 * i, &index, sizeof index);
       }
-      faces_->put(bytes, sizeof bytes);
     }
     base_ += uint32_t(mesh.vertex_count());
   }
 
-  void finish(const mesh_totals&) override {
+  void finish() override {
     vertices_->flush();
     faces_->flush();
-    out_.flush();
-    if (!out_) throw mesh_error("writing failed");
   }
 
  private:
-  std::ostream& out_;
+  output_buffer& out_;
   std::unique_ptr<file_region> vertices_, faces_;
   unsigned char colour_[KINDS][3];
   uint32_t base_ = 0;
@@ -88,4 +85,7 @@ class ply_writer : public mesh_format {
 
 }  // namespace
 
-std::unique_ptr<mesh_format> ply_format(std::ostream& out) { return std::make_unique<ply_writer>(out); }
+export_result export_ply(const vo_source& input, output_buffer& out, const export_options& options) {
+  ply_writer writer(out);
+  return export_mesh(input, writer, options);
+}

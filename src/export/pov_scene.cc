@@ -3,105 +3,216 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <string>
 
 #include "export/geometry.h"
 
 namespace {
 
-struct box {
-  vec3 low{HUGE_VAL, HUGE_VAL, HUGE_VAL};
-  vec3 high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
-  void add(vec3 p, double r) {
-    low = {std::min(low.x, p.x - r), std::min(low.y, p.y - r), std::min(low.z, p.z - r)};
-    high = {std::max(high.x, p.x + r), std::max(high.y, p.y + r), std::max(high.z, p.z + r)};
+// A point in POV-Ray's axes.
+vec3 pov_axes(vec3 p) { return {p.x, p.z, p.y}; }
+
+// The camera looks along forward, from in front of the shape, a little above and
+// to its right; right and up complete its axes as POV-Ray's look_at makes them.
+struct camera_axes {
+  vec3 forward, right, up;
+  camera_axes() {
+    const vec3 back = pov_axes({0.55, -1.0, 0.45});
+    forward = back * (-1 / length(back));
+    right = vec3{forward.z, 0, -forward.x} * (1 / std::hypot(forward.z, forward.x));  // sky y cross forward
+    up = cross(forward, right);
   }
-  bool empty() const { return low.x > high.x; }
 };
 
-// A point in POV-Ray's axes, with the precision of the file's three decimals and more.
-std::string pov(vec3 p) {
-  char text[160];
-  std::snprintf(text, sizeof text, "<%.9g, %.9g, %.9g>", p.x, p.z, p.y);
-  return text;
+// The shape's extent along the camera's axes (a box that holds every solid,
+// plates included), and how many solids there are.
+class extent_sink : public solid_sink {
+ public:
+  explicit extent_sink(const camera_axes& axes) : axes_(axes) {}
+
+  void sphere(const sphere_record& s) override {
+    add(s.centre, s.radius);
+    ++solids;
+  }
+  void cone(const cone_record& c) override {
+    add(c.base, c.base_radius);
+    add(c.apex, c.apex_radius);
+    ++solids;
+  }
+  void plate(const plate_outline& corners) override {
+    for (const vec3& v : corners) add(v, 0);
+    ++solids;
+  }
+
+  vec3 low{HUGE_VAL, HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};  // right, up, forward
+  long long solids = 0;
+
+ private:
+  void add(vec3 tool_point, double r) {
+    const vec3 p = pov_axes(tool_point);
+    const vec3 along{dot(p, axes_.right), dot(p, axes_.up), dot(p, axes_.forward)};
+    low = {std::min(low.x, along.x - r), std::min(low.y, along.y - r), std::min(low.z, along.z - r)};
+    high = {std::max(high.x, along.x + r), std::max(high.y, along.y + r), std::max(high.z, along.z + r)};
+  }
+  const camera_axes& axes_;
+};
+
+class scene_writer : public solid_sink {
+ public:
+  scene_writer(output_buffer& out, const char* indent) : out_(out), indent_(indent) {}
+
+  void sphere(const sphere_record& s) override {
+    out_.put(indent_);
+    out_.put("sphere { ");
+    point(s.centre);
+    out_.put(", ");
+    out_.put_exact(s.radius);
+    out_.put(" texture { Orbiform_Sphere_Texture } }\n");
+    ++spheres;
+  }
+  void cone(const cone_record& c) override {
+    out_.put(indent_);
+    out_.put("cone { ");
+    point(c.base);
+    out_.put(", ");
+    out_.put_exact(c.base_radius);
+    out_.put(", ");
+    point(c.apex);
+    out_.put(", ");
+    out_.put_exact(c.apex_radius);
+    out_.put(" texture { Orbiform_Cone_Texture } }\n");
+    ++cones;
+  }
+  // A mesh of triangles rather than a polygon object: the file's three decimals
+  // leave a plate's corners a little off one plane, which a polygon does not forgive.
+  void plate(const plate_outline& corners) override {
+    out_.put(indent_);
+    out_.put("mesh {");
+    for (size_t i = 1; i + 1 < corners.size(); ++i) {
+      out_.put(" triangle { ");
+      point(corners[0]);
+      out_.put(", ");
+      point(corners[i]);
+      out_.put(", ");
+      point(corners[i + 1]);
+      out_.put(" }");
+    }
+    out_.put(" texture { Orbiform_Polygon_Texture } }\n");
+    ++polygons;
+  }
+
+  long long spheres = 0, cones = 0, polygons = 0;
+
+ private:
+  void point(vec3 p) {
+    out_.put('<');
+    out_.put_exact(p.x);
+    out_.put(", ");
+    out_.put_exact(p.z);
+    out_.put(", ");
+    out_.put_exact(p.y);
+    out_.put('>');
+  }
+
+  output_buffer& out_;
+  const char* indent_;
+};
+
+void put_vector(output_buffer& out, vec3 p) {
+  out.put('<');
+  out.put_rounded(p.x);
+  out.put(", ");
+  out.put_rounded(p.y);
+  out.put(", ");
+  out.put_rounded(p.z);
+  out.put('>');
 }
 
-std::string number(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.9g", v);
-  return text;
-}
+const char TEXTURES[] =
+    "// Restyle each kind of object here.\n"
+    "#declare Orbiform_Finish = finish { ambient 0.12 diffuse 0.75 specular 0.35 roughness 0.02 }\n"
+    "#declare Orbiform_Sphere_Texture = texture { pigment { color rgb <0.86, 0.32, 0.22> } finish { "
+    "Orbiform_Finish } }\n"
+    "#declare Orbiform_Cone_Texture = texture { pigment { color rgb <0.25, 0.45, 0.80> } finish { "
+    "Orbiform_Finish } }\n"
+    "#declare Orbiform_Polygon_Texture = texture { pigment { color rgb <0.92, 0.78, 0.36> } finish { "
+    "Orbiform_Finish } }\n\n";
 
-// Calls visit(point, radius) for the extent of every solid that will be written.
-template <typename Visit>
-void for_each_extent(const vo_file& file, Visit visit) {
-  for_each_solid(
-      file, [&](const sphere_record& s) { visit(s.centre, s.radius); },
-      [&](const cone_record& c) {
-        visit(c.base, c.base_radius);
-        visit(c.apex, c.apex_radius);
-      },
-      [&](const std::vector<vec3>& corners) {
-        for (const vec3& v : corners) visit(v, 0.0);
-      });
+// The camera and lights. The picture's narrower side sees 40 degrees; the
+// camera stands back along its forward axis until the extent's near face fits
+// both sides of the picture, whatever its image_width / image_height.
+void put_camera(output_buffer& out, const camera_axes& axes, vec3 low, vec3 high) {
+  const vec3 half = (high - low) * 0.5;
+  const vec3 mid = (low + high) * 0.5;
+  const vec3 look_at = axes.right * mid.x + axes.up * mid.y + axes.forward * mid.z;
+  const vec3 light = look_at + pov_axes({-1.2, -1.5, 2.2}) * (2 * std::max(length(half), 1e-3));
+  out.put("background { color rgb <0.97, 0.97, 0.95> }\n");
+  out.put("#declare Orbiform_Aspect = image_width / image_height;\n");
+  out.put("#declare Orbiform_Right_Tangent = tan(radians(20)) * max(Orbiform_Aspect, 1);\n");
+  out.put("#declare Orbiform_Up_Tangent = Orbiform_Right_Tangent / Orbiform_Aspect;\n");
+  out.put("#declare Orbiform_Look_At = ");
+  put_vector(out, look_at);
+  out.put(";\n#declare Orbiform_Location = Orbiform_Look_At - ");
+  put_vector(out, axes.forward);
+  out.put(" * (");
+  out.put_rounded(std::max(half.z, 1e-3));
+  out.put(" + 1.08 * max(");
+  out.put_rounded(half.x);
+  out.put(" / Orbiform_Right_Tangent, ");
+  out.put_rounded(half.y);
+  out.put(" / Orbiform_Up_Tangent));\n");
+  out.put(
+      "camera { location Orbiform_Location look_at Orbiform_Look_At right x * Orbiform_Aspect "
+      "angle 2 * degrees(atan(Orbiform_Right_Tangent)) }\n");
+  out.put("light_source { ");
+  put_vector(out, light);
+  out.put(" color rgb 1 }\n");
+  out.put("light_source { Orbiform_Location color rgb 0.35 shadowless }\n\n");
 }
 
 }  // namespace
 
-pov_counts write_pov(const vo_file& file, std::ostream& out) {
-  pov_counts counts{0, 0, 0, 0};
-  box bounds;
-  for_each_extent(file, [&](vec3 p, double r) { bounds.add(p, r); });
-  if (bounds.empty()) bounds.add({0, 0, 0}, 1);
-  const vec3 centre = (bounds.low + bounds.high) * 0.5;
-  double reach = 1e-3;  // the radius of a sphere about centre that holds the shape
-  for_each_extent(file, [&](vec3 p, double r) { reach = std::max(reach, length(p - centre) + r); });
-  // Seen from in front, a little above and to the right; far enough that the
-  // sphere of radius reach fits the 37-degree vertical view of a 4:3 picture.
-  const vec3 view = vec3{0.55, -1.0, 0.45} * (1.0 / length(vec3{0.55, -1.0, 0.45}));
-  const vec3 camera = centre + view * (reach / std::sin(18.0 * M_PI / 180.0) * 1.04);
-  const vec3 light = centre + vec3{-1.2, -1.5, 2.2} * reach * 2.0;
+export_result write_pov(const vo_source& input, output_buffer& out, const export_options& options) {
+  const camera_axes axes;
+  extent_sink extent(axes);
+  solid_filter measured(extent);
+  input.read(measured);
 
-  out << "// A scene made by orbiform-export from a sphere.vo file.\n"
-         "#version 3.7;\n"
-         "global_settings { assumed_gamma 1.0 }\n\n"
-         "// Restyle each kind of object here.\n"
-         "#declare Orbiform_Finish = finish { ambient 0.12 diffuse 0.75 specular 0.35 roughness 0.02 }\n"
-         "#declare Orbiform_Sphere_Texture = texture { pigment { color rgb <0.86, 0.32, 0.22> } finish { "
-         "Orbiform_Finish } }\n"
-         "#declare Orbiform_Cone_Texture = texture { pigment { color rgb <0.25, 0.45, 0.80> } finish { "
-         "Orbiform_Finish } }\n"
-         "#declare Orbiform_Polygon_Texture = texture { pigment { color rgb <0.92, 0.78, 0.36> } finish { "
-         "Orbiform_Finish } }\n\n"
-      << "background { color rgb <0.97, 0.97, 0.95> }\n"
-      << "camera { location " << pov(camera) << " look_at " << pov(centre) << " angle 48 right x*4/3 }\n"
-      << "light_source { " << pov(light) << " color rgb 1 }\n"
-      << "light_source { " << pov(camera) << " color rgb 0.35 shadowless }\n\n";
+  if (options.camera) {
+    out.put(
+        "// A scene made by orbiform-export from a sphere.vo file.\n"
+        "#version 3.7;\n"
+        "global_settings { assumed_gamma 1.0 }\n\n");
+    out.put(TEXTURES);
+    // With nothing to show, the view of a unit sphere at the origin.
+    if (extent.solids == 0) {
+      extent.low = {-1, -1, -1};
+      extent.high = {1, 1, 1};
+    }
+    put_camera(out, axes, extent.low, extent.high);
+  } else {
+    out.put(
+        "// Declarations made by orbiform-export from a sphere.vo file, for a scene of\n"
+        "// one's own: #include this file, then show the shape with object { Orbiform_Shape }.\n");
+    out.put(TEXTURES);
+    // A union wants two objects or more: one stands as an object of its own, and
+    // none as an object that shows nothing.
+    if (extent.solids == 0) {
+      out.put("#declare Orbiform_Shape = sphere { <0, 0, 0>, 0 no_image no_shadow no_reflection }\n");
+    } else {
+      out.put(extent.solids == 1 ? "#declare Orbiform_Shape = object {\n"
+                                 : "#declare Orbiform_Shape = union {\n");
+    }
+  }
 
-  counts.skipped = for_each_solid(
-      file,
-      [&](const sphere_record& s) {
-        out << "sphere { " << pov(s.centre) << ", " << number(s.radius)
-            << " texture { Orbiform_Sphere_Texture } }\n";
-        ++counts.spheres;
-      },
-      [&](const cone_record& c) {
-        out << "cone { " << pov(c.base) << ", " << number(c.base_radius) << ", " << pov(c.apex) << ", "
-            << number(c.apex_radius) << " texture { Orbiform_Cone_Texture } }\n";
-        ++counts.cones;
-      },
-      [&](const std::vector<vec3>& corners) {
-        // A mesh of triangles rather than a polygon object: the file's three
-        // decimals leave a plate's corners a little off one plane, which a polygon
-        // does not forgive.
-        out << "mesh {";
-        for (size_t i = 1; i + 1 < corners.size(); ++i) {
-          out << " triangle { " << pov(corners[0]) << ", " << pov(corners[i]) << ", " << pov(corners[i + 1])
-              << " }";
-        }
-        out << " texture { Orbiform_Polygon_Texture } }\n";
-        ++counts.polygons;
-      });
-  return counts;
+  scene_writer scene(out, options.camera ? "" : "  ");
+  solid_filter written(scene);
+  input.read(written);
+  if (!options.camera && extent.solids != 0) out.put("}\n");
+
+  export_result result;
+  result.summary = std::to_string(scene.spheres) + " spheres, " + std::to_string(scene.cones) + " cones, " +
+                   std::to_string(scene.polygons) + " polygons";
+  result.left_out = written.left_out();
+  return result;
 }

@@ -1,19 +1,14 @@
 // The POV-Ray 3.7 scene of a "sphere.vo".
 #pragma once
 
-#include <cstddef>
-#include <ostream>
+#include "export/export_format.h"
 
-#include "export/vo_file.h"
-
-struct pov_counts {
-  size_t spheres, cones, polygons, skipped;
-};
-
-// Writes a complete scene: one object per record (CTDS coordinates as spheres,
-// plates as a mesh of one or two triangles), a
-// texture declared per kind for restyling, and a camera and light placed from the
-// bounding box so that the whole shape is in view. The tool's z axis, the polar
-// axis, is POV-Ray's y axis (up); swapping the two keeps the shape unmirrored in
-// POV-Ray's left-handed space.
-pov_counts write_pov(const vo_file& file, std::ostream& out);
+// Writes one object per solid in file order (CTDS coordinates as spheres, plates
+// as a mesh of one or two triangles) and a texture declared per kind for
+// restyling. With options.camera, a whole scene: a camera and lights that frame
+// the shape at any image size. Without, only the textures and one
+// Orbiform_Shape, for a scene of one's own to #include. The tool's z axis, the
+// polar axis, is POV-Ray's y axis (up); swapping the two keeps the shape
+// unmirrored in POV-Ray's left-handed space. Reads input twice: the camera
+// needs the shape's extent before the first object.
+export_result write_pov(const vo_source& input, output_buffer& out, const export_options& options);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "export/file_region.h"
+#include "export/mesh_export.h"
 #include "export/mesh_formats.h"
 
 namespace {
@@ -15,17 +16,17 @@ static_assert(sizeof HEADER <= 80, "the header is 80 bytes");
 
 class stl_writer : public mesh_format {
  public:
-  explicit stl_writer(std::ostream& out) : out_(out), facets_(out, 84) {}
+  explicit stl_writer(output_buffer& out) : out_(out), facets_(out, 84) {}
 
   void begin(const mesh_totals&) override {
     char header[84] = {};
     std::memset(header, ' ', 80);
     std::memcpy(header, HEADER, sizeof HEADER - 1);
-    out_.write(header, sizeof header);
+    out_.put(std::string_view(header, sizeof header));
   }
 
   void solid(solid_kind, const solid_mesh& mesh) override {
-    for (size_t t = 0; t < mesh.indices.size(); t += 3) {
+    for (size_t t = 0; t < mesh.index_count; t += 3) {
       float facet[12];
       for (int corner = 0; corner < 3; ++corner) {
         std::memcpy(&facet[3 + 3 * corner], &mesh.positions[3 * size_t(mesh.indices[t + size_t(corner)])],
@@ -39,29 +40,29 @@ class stl_writer : public mesh_format {
       facet[0] = float(nx * k);
       facet[1] = float(ny * k);
       facet[2] = float(nz * k);
-      char bytes[50] = {};
+      char* bytes = facets_.claim(50);
       std::memcpy(bytes, facet, sizeof facet);
-      facets_.put(bytes, sizeof bytes);
+      bytes[48] = bytes[49] = 0;
     }
     count_ += mesh.triangle_count();
   }
 
-  void finish(const mesh_totals&) override {
+  void finish() override {
     if (count_ > UINT32_MAX) throw mesh_error("more facets than a binary STL can count");
     facets_.flush();
     const uint32_t count = uint32_t(count_);
-    out_.seekp(80);
-    out_.write(reinterpret_cast<const char*>(&count), sizeof count);
-    out_.flush();
-    if (!out_) throw mesh_error("writing failed");
+    out_.put_at(80, reinterpret_cast<const char*>(&count), sizeof count);
   }
 
  private:
-  std::ostream& out_;
+  output_buffer& out_;
   file_region facets_;
   uint64_t count_ = 0;
 };
 
 }  // namespace
 
-std::unique_ptr<mesh_format> stl_format(std::ostream& out) { return std::make_unique<stl_writer>(out); }
+export_result export_stl(const vo_source& input, output_buffer& out, const export_options& options) {
+  stl_writer writer(out);
+  return export_mesh(input, writer, options);
+}

@@ -9,12 +9,6 @@
 
 namespace {
 
-void push(std::vector<float>& to, vec3 v) {
-  to.push_back(float(v.x));
-  to.push_back(float(v.y));
-  to.push_back(float(v.z));
-}
-
 void triangle(std::vector<uint32_t>& to, uint32_t a, uint32_t b, uint32_t c) {
   to.push_back(a);
   to.push_back(b);
@@ -28,21 +22,29 @@ vec3 normalized(vec3 v) { return v * (1 / length(v)); }
 // flat normal of its cap, whose centre is a vertex of its own.
 void make_cone_patterns(int segments, unit_solids& unit) {
   const uint32_t n = uint32_t(segments);
+  // Side, then caps, each all the way round: a solid's parts follow one another.
+  std::vector<uint32_t> side, base_cap, apex_cap, tip_side, tip_cap, base_tip_side, base_tip_cap;
   for (uint32_t j = 0; j < n; ++j) {
     const uint32_t k = (j + 1) % n;
     // rims of the side 0.. and n..; base cap rim 2n.., its centre 3n; apex cap rim 3n+1.., its centre 4n+1
-    std::vector<uint32_t>& f = unit.frustum.indices;
-    triangle(f, j, k, n + k);
-    triangle(f, j, n + k, n + j);
-    triangle(f, 3 * n, 2 * n + k, 2 * n + j);
-    triangle(f, 4 * n + 1, 3 * n + 1 + j, 3 * n + 1 + k);
+    triangle(side, j, k, n + k);
+    triangle(side, j, n + k, n + j);
+    triangle(base_cap, 3 * n, 2 * n + k, 2 * n + j);
+    triangle(apex_cap, 4 * n + 1, 3 * n + 1 + j, 3 * n + 1 + k);
     // base rim 0.., the tip n; base cap rim n+1.., its centre 2n+1
-    triangle(unit.tip_at_apex.indices, j, k, n);
-    triangle(unit.tip_at_apex.indices, 2 * n + 1, n + 1 + k, n + 1 + j);
+    triangle(tip_side, j, k, n);
+    triangle(tip_cap, 2 * n + 1, n + 1 + k, n + 1 + j);
     // the tip 0, apex rim 1..; apex cap rim n+1.., its centre 2n+1
-    triangle(unit.tip_at_base.indices, 0, 1 + k, 1 + j);
-    triangle(unit.tip_at_base.indices, 2 * n + 1, n + 1 + j, n + 1 + k);
+    triangle(base_tip_side, 0, 1 + k, 1 + j);
+    triangle(base_tip_cap, 2 * n + 1, n + 1 + j, n + 1 + k);
   }
+  unit.frustum.indices = side;
+  unit.frustum.indices.insert(unit.frustum.indices.end(), base_cap.begin(), base_cap.end());
+  unit.frustum.indices.insert(unit.frustum.indices.end(), apex_cap.begin(), apex_cap.end());
+  unit.tip_at_apex.indices = tip_side;
+  unit.tip_at_apex.indices.insert(unit.tip_at_apex.indices.end(), tip_cap.begin(), tip_cap.end());
+  unit.tip_at_base.indices = base_tip_side;
+  unit.tip_at_base.indices.insert(unit.tip_at_base.indices.end(), base_tip_cap.begin(), base_tip_cap.end());
   unit.frustum.vertices = 4 * n + 2;
   unit.tip_at_apex.vertices = 2 * n + 2;
   unit.tip_at_base.vertices = 2 * n + 2;
@@ -104,22 +106,46 @@ mesh_size cone_size(const unit_solids& unit, const cone_record& cone) {
 
 mesh_size plate_size(size_t corners) { return {corners, corners - 2}; }
 
+namespace {
+
+// Vertex i's position and normal, as floats.
+void set(solid_mesh& mesh, size_t i, vec3 position, vec3 normal) {
+  float* p = &mesh.positions[3 * i];
+  float* n = &mesh.normals[3 * i];
+  p[0] = float(position.x);
+  p[1] = float(position.y);
+  p[2] = float(position.z);
+  n[0] = float(normal.x);
+  n[1] = float(normal.y);
+  n[2] = float(normal.z);
+}
+
+void resize(solid_mesh& mesh, size_t vertices) {
+  mesh.positions.resize(3 * vertices);
+  mesh.normals.resize(3 * vertices);
+}
+
+const uint32_t PLATE_INDICES[] = {0, 1, 2, 0, 2, 3};
+
+}  // namespace
+
 void place_sphere(const unit_solids& unit, const sphere_record& sphere, double scale, solid_mesh& mesh) {
-  mesh.positions.clear();
-  mesh.normals.clear();
+  const size_t vertices = unit.sphere.size() / 3;
+  resize(mesh, vertices);
   const double r = sphere.radius * scale;
   const vec3 c = sphere.centre * scale;
-  for (size_t i = 0; i < unit.sphere.size(); i += 3) {
-    const vec3 p{unit.sphere[i], unit.sphere[i + 1], unit.sphere[i + 2]};
-    push(mesh.positions, c + p * r);
-    push(mesh.normals, p);
+  const double* p = unit.sphere.data();
+  for (size_t i = 0; i < vertices; ++i, p += 3) {
+    const vec3 direction{p[0], p[1], p[2]};
+    set(mesh, i, c + direction * r, direction);
   }
-  mesh.indices = unit.sphere_indices;
+  mesh.indices = unit.sphere_indices.data();
+  mesh.index_count = unit.sphere_indices.size();
 }
 
 void place_cone(const unit_solids& unit, const cone_record& cone, double scale, solid_mesh& mesh) {
-  mesh.positions.clear();
-  mesh.normals.clear();
+  const cone_pattern& pattern = pattern_of(unit, cone);
+  resize(mesh, pattern.vertices);
   const vec3 axis = cone.apex - cone.base;
   const double height = length(axis);
   const vec3 w = axis * (1 / height);
@@ -127,25 +153,28 @@ void place_cone(const unit_solids& unit, const cone_record& cone, double scale, 
   const vec3 u = normalized(cross(helper, w));
   const vec3 v = cross(w, u);
   const size_t n = size_t(unit.segments);
-  // The rims go in twice (side, then cap), so the side's rim positions are kept
-  // as floats and copied: the cap's rim then meets the side bit for bit.
+  // The side's normal at angle j is (height * out_j + (r0 - r1) * w) over its
+  // length, the same for every j since out_j is a unit vector across w.
+  const double slope = cone.base_radius - cone.apex_radius;
+  const double across = 1 / std::sqrt(height * height + slope * slope);
+  size_t next = 0;
   const auto rim = [&](vec3 centre, double radius) {
-    const size_t first = mesh.positions.size();
+    const size_t first = next;
     for (size_t j = 0; j < n; ++j) {
       const vec3 out = u * unit.cosine[j] + v * unit.sine[j];
-      push(mesh.positions, (centre + out * radius) * scale);
-      push(mesh.normals, normalized(out * height + w * (cone.base_radius - cone.apex_radius)));
+      set(mesh, next++, (centre + out * radius) * scale, (out * height + w * slope) * across);
     }
     return first;
   };
-  const auto tip = [&](vec3 at, vec3 normal) {
-    push(mesh.positions, at * scale);
-    push(mesh.normals, normal);
-  };
+  const auto tip = [&](vec3 at, vec3 normal) { set(mesh, next++, at * scale, normal); };
+  // A cap's rim repeats the side's rim positions as floats, so the two meet bit for bit.
   const auto cap = [&](size_t side_rim, vec3 centre, vec3 normal) {
     for (size_t j = 0; j < n; ++j) {
-      for (int i = 0; i < 3; ++i) mesh.positions.push_back(mesh.positions[side_rim + 3 * j + size_t(i)]);
-      push(mesh.normals, normal);
+      std::copy_n(&mesh.positions[3 * (side_rim + j)], 3, &mesh.positions[3 * next]);
+      float* to = &mesh.normals[3 * next++];
+      to[0] = float(normal.x);
+      to[1] = float(normal.y);
+      to[2] = float(normal.z);
     }
     tip(centre, normal);
   };
@@ -164,13 +193,12 @@ void place_cone(const unit_solids& unit, const cone_record& cone, double scale, 
     cap(base, cone.base, down);
     cap(apex, cone.apex, w);
   }
-  mesh.indices = pattern_of(unit, cone).indices;
+  mesh.indices = pattern.indices.data();
+  mesh.index_count = pattern.indices.size();
 }
 
 void place_plate(const vec3* corners, size_t count, double scale, solid_mesh& mesh) {
-  mesh.positions.clear();
-  mesh.normals.clear();
-  mesh.indices.clear();
+  resize(mesh, count);
   // Newell's normal: the file's three decimals leave a plate's four corners a
   // little off one plane, and this is the plane that fits them best.
   vec3 normal{0, 0, 0};
@@ -179,9 +207,7 @@ void place_plate(const vec3* corners, size_t count, double scale, solid_mesh& me
     normal = normal + vec3{(a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y)};
   }
   normal = length(normal) > 0 ? normalized(normal) : vec3{0, 0, 1};
-  for (size_t i = 0; i < count; ++i) {
-    push(mesh.positions, corners[i] * scale);
-    push(mesh.normals, normal);
-  }
-  for (uint32_t i = 1; i + 1 < count; ++i) triangle(mesh.indices, 0, i, i + 1);
+  for (size_t i = 0; i < count; ++i) set(mesh, i, corners[i] * scale, normal);
+  mesh.indices = PLATE_INDICES;
+  mesh.index_count = 3 * (count - 2);
 }

@@ -18,9 +18,10 @@
 struct solid_mesh {
   std::vector<float> positions;
   std::vector<float> normals;
-  std::vector<uint32_t> indices;
+  const uint32_t* indices = nullptr;  // the shape's pattern, shared by every solid of that shape
+  size_t index_count = 0;
   size_t vertex_count() const { return positions.size() / 3; }
-  size_t triangle_count() const { return indices.size() / 3; }
+  size_t triangle_count() const { return index_count / 3; }
 };
 
 struct mesh_size {
