@@ -1,11 +1,17 @@
 // orbiform-export end to end: its arguments and failures, and its output read by
-// real programs: POV-Ray renders every scene, assimp loads every mesh.
+// real programs: POV-Ray renders and frames every scene, assimp loads every mesh.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "tool_run.h"
@@ -17,9 +23,10 @@ struct command_result {
   std::string output;  // standard output and standard error
 };
 
-command_result run_command(const std::string& command) {
+// Runs command through the shell; with both, its standard error joins the output.
+command_result run_command(const std::string& command, bool both = true) {
   command_result result{-1, ""};
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  FILE* pipe = popen((command + (both ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
   if (pipe == nullptr) return result;
   char buffer[4096];
   for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, got);
@@ -53,49 +60,294 @@ const shape_run SHAPES[] = {
     {"grids_bars", "g6\n4\n0.5\n0.2\n10\n0 0 0\nG", {}},
     {"grids_plates", "g6\n4\n0.5\n0.2\n10\n0 0 0\nP", {}},
     {"spirals_smooth", "pf2\n10\n0.5\n1.5\n0.5\n10\n0 0 0\nS", {}},
+    {"spirals_offset", "pf2\n10\n0.5\n1.5\n0.5\n10\n5 5 5\nS", {}},
     {"spheres_ctds", "s6\n6\n0.8\n10\n0 0 0\n3\n", {"-CT"}},
 };
 
-TEST(ExportTest, WrongArgumentsGiveTheUsageAndStatusTwo) {
-  for (const char* arguments : {"", "only-one", "a.vo b.png", "a.vo b.pov c.pov", "--resolution 2 a.vo b.obj",
-                                "--resolution x a.vo b.obj"}) {
-    const command_result result = run_command(std::string(EXPORT_BIN) + " " + arguments);
-    EXPECT_EQ(result.status, 2) << arguments;
-    EXPECT_NE(result.output.find("usage: orbiform-export"), std::string::npos) << arguments;
-  }
-}
+std::string quote(const std::string& word) { return "'" + word + "'"; }
 
-TEST(ExportTest, AMalformedInputWritesNoOutput) {
+TEST(ExportTest, CommandLineAndReadingErrorsEndCleanlyAndWriteNothing) {
   scratch_dir dir;
-  std::string file = golden("grids_plates_2x2.vo");
-  file.resize(file.size() / 2);  // cut in the middle of a record
-  write_file(dir.file("cut.vo"), file);
-  for (const char* output : {"cut.pov", "cut.obj"}) {
-    const command_result result = export_file(dir.file("cut.vo"), dir.file(output));
-    EXPECT_EQ(result.status, 1);
-    EXPECT_NE(result.output.find("cut.vo:"), std::string::npos) << result.output;
-    EXPECT_FALSE(exists(dir.file(output)));
-    EXPECT_FALSE(exists(dir.file(output) + ".partial"));
+  write_file(dir.file("good.vo"), golden("grids_plates_2x2.vo"));
+  std::string cut = golden("grids_plates_2x2.vo");
+  cut.resize(cut.size() / 2);  // in the middle of a record
+  write_file(dir.file("cut.vo"), cut);
+  std::string recounted = golden("spirals_ctds_1x4_groups2.vo");
+  recounted.replace(recounted.rfind("= 5"), 3, "= 99");
+  write_file(dir.file("recounted.vo"), recounted);
+  ASSERT_EQ(mkdir(dir.file("directory.vo").c_str(), 0755), 0);
+  const std::string good = quote(dir.file("good.vo")), out = quote(dir.file("out.pov"));
+  struct error_case {
+    std::string arguments;
+    int status;
+    std::string message;
+  };
+  const error_case cases[] = {
+      {"", 2, "an INPUT and an OUTPUT file are needed"},
+      {good, 2, "an INPUT and an OUTPUT file are needed"},
+      {good + " out.png", 2, "OUTPUT must end in .pov or .obj"},
+      {good + " " + out + " third.pov", 2, "too many arguments: third.pov"},
+      {"--resolution 2 " + good + " " + out, 2, "--resolution takes a whole number from 3 to 256"},
+      {"--resolution=x " + good + " " + out, 2, "--resolution takes a whole number from 3 to 256"},
+      {"--resolution= " + good + " " + out, 2, "--resolution takes a whole number from 3 to 256"},
+      {good + " " + out + " --resolution", 2, "--resolution needs a number"},
+      {"--frobnicate " + good + " " + out, 2, "unknown option --frobnicate"},
+      {"-x " + good + " " + out, 2, "unknown option -x"},
+      {quote(dir.file("missing.vo")) + " " + out, 1,
+       "orbiform-export: cannot read " + dir.file("missing.vo") + ": No such file or directory"},
+      {quote(dir.file("directory.vo")) + " " + out, 1,
+       "orbiform-export: cannot read " + dir.file("directory.vo") + ": Is a directory"},
+      {quote(dir.file("cut.vo")) + " " + out, 1,
+       dir.file("cut.vo") + ":21: a polygon record cut short by the end of the file"},
+      {quote(dir.file("recounted.vo")) + " " + out, 1,
+       dir.file("recounted.vo") + ":30: the totals do not count the coordinates"},
+  };
+  for (const error_case& c : cases) {
+    const command_result result = run_command(std::string(EXPORT_BIN) + " " + c.arguments);
+    EXPECT_EQ(result.status, c.status) << c.arguments << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << c.arguments << "\n" << result.output;
+    EXPECT_EQ(result.output.find("usage: orbiform-export") != std::string::npos, c.status == 2)
+        << c.arguments;
+    EXPECT_FALSE(exists(dir.file("out.pov")) || exists(dir.file("out.pov.partial"))) << c.arguments;
   }
-  EXPECT_EQ(export_file(dir.file("missing.vo"), dir.file("x.pov")).status, 1);
 }
 
-TEST(ExportTest, PovRayRendersTheSceneOfEveryShape) {
+TEST(ExportTest, HelpAndVersionGoToStandardOutputWithStatusZero) {
+  const command_result help = run_command(std::string(EXPORT_BIN) + " --help", false);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.output.rfind("usage: orbiform-export", 0), 0u) << help.output;
+  EXPECT_NE(help.output.find("--no-camera"), std::string::npos);
+  const command_result version = run_command(std::string(EXPORT_BIN) + " --version", false);
+  EXPECT_EQ(version.status, 0);
+  EXPECT_TRUE(std::regex_match(version.output, std::regex("orbiform-export [0-9]+\\.[0-9]+\n")))
+      << version.output;
+}
+
+TEST(ExportTest, OptionsTakeTheirValueEitherWayAndExtensionsAnyCase) {
+  scratch_dir dir;
+  write_file(dir.file("one.vo"),
+             "\n/*\n*/\nsphere { center 1 2 3 radius 2 }\n\n// TOTAL # SPHERES  = 1\n"
+             "// TOTAL # CONES OR POLYGONS = 0");
+  const std::string input = dir.file("one.vo");
+  // A sphere of 16 segments has 7 rings of 16 and its two poles.
+  for (const char* option : {"--resolution=16", "--resolution 16"}) {
+    const command_result result = export_file(input, dir.file("mesh.OBJ"), option);
+    EXPECT_EQ(result.status, 0) << option << ": " << result.output;
+    EXPECT_NE(result.output.find("114 vertices, 224 faces"), std::string::npos)
+        << option << ": " << result.output;
+  }
+  EXPECT_EQ(read_file(dir.file("mesh.OBJ")), [&] {
+    export_file(input, dir.file("again.obj"), "--resolution=16");
+    return read_file(dir.file("again.obj"));
+  }());
+  EXPECT_NE(export_file(input, dir.file("mesh.obj")).output.find("266 vertices"), std::string::npos);
+  const command_result scene = export_file(input, dir.file("scene.Pov"), "-- ");
+  EXPECT_EQ(scene.status, 0) << scene.output;
+  EXPECT_NE(read_file(dir.file("scene.Pov")).find("camera {"), std::string::npos);
+}
+
+// A picture as POV-Ray writes it with +FP: "P6", comment lines, "width height
+// 255", then RGB bytes.
+struct picture {
+  int width = 0, height = 0;
+  std::string rgb;
+  bool read(const std::string& ppm) {
+    std::vector<std::string> fields;  // P6, width, height, 255
+    size_t at = 0;
+    while (fields.size() < 4 && at < ppm.size()) {
+      if (std::isspace(static_cast<unsigned char>(ppm[at]))) {
+        ++at;
+      } else if (ppm[at] == '#') {
+        at = ppm.find('\n', at);
+      } else {
+        const size_t end = std::min(ppm.size(), ppm.find_first_of(" \t\r\n", at));
+        fields.push_back(ppm.substr(at, end - at));
+        at = end;
+      }
+    }
+    if (fields.size() != 4 || fields[0] != "P6" || fields[3] != "255") return false;
+    width = std::atoi(fields[1].c_str());
+    height = std::atoi(fields[2].c_str());
+    rgb = ppm.substr(std::min(ppm.size(), at + 1));  // one white space ends the header
+    return width > 0 && rgb.size() == size_t(width) * size_t(height) * 3;
+  }
+  std::string at(int x, int y) const { return rgb.substr((size_t(y) * size_t(width) + size_t(x)) * 3, 3); }
+};
+
+// Where a picture's pixels differ from its background, the colour of its corner.
+struct shape_pixels {
+  long count = 0, on_border = 0;
+  int left, right, top, bottom;
+  explicit shape_pixels(const picture& p) : left(p.width), right(-1), top(p.height), bottom(-1) {
+    const std::string background = p.at(0, 0);
+    for (int y = 0; y < p.height; ++y) {
+      for (int x = 0; x < p.width; ++x) {
+        if (p.at(x, y) == background) continue;
+        ++count;
+        if (x == 0 || y == 0 || x == p.width - 1 || y == p.height - 1) ++on_border;
+        left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+        bottom = std::max(bottom, y);
+      }
+    }
+  }
+};
+
+command_result render(const scratch_dir& dir, const std::string& scene, int width, int height,
+                      picture& image) {
+  const command_result rendered =
+      run_command("cd '" + dir.path() + "' && povray -D -V +I" + scene + " +Orender.ppm +FP +W" +
+                  std::to_string(width) + " +H" + std::to_string(height));
+  EXPECT_TRUE(image.read(read_file(dir.file("render.ppm")))) << scene << ": no picture\n" << rendered.output;
+  EXPECT_EQ(rendered.output.find("Parse Error"), std::string::npos) << rendered.output;
+  EXPECT_EQ(rendered.output.find("Possible Parse Error"), std::string::npos) << rendered.output;
+  EXPECT_EQ(rendered.output.find("Parse Warning"), std::string::npos) << rendered.output;
+  return rendered;
+}
+
+TEST(ExportTest, PovRayFramesTheWholeShapeInAWideAndATallPicture) {
   if (!have("povray")) GTEST_SKIP() << "povray is not installed (Debian: povray)";
   for (const shape_run& shape : SHAPES) {
     scratch_dir dir;
-    const tool_result made = run_tool_in(dir, shape.input, shape.options);
-    ASSERT_EQ(made.status, 0) << shape.name;
+    ASSERT_EQ(run_tool_in(dir, shape.input, shape.options).status, 0) << shape.name;
     const command_result exported = export_file(dir.file("sphere.vo"), dir.file("scene.pov"));
     ASSERT_EQ(exported.status, 0) << shape.name << ": " << exported.output;
-    const command_result rendered =
-        run_command("cd '" + dir.path() + "' && povray -D +Iscene.pov +Oscene.png +W64 +H48");
-    EXPECT_EQ(rendered.status, 0) << shape.name << ": " << rendered.output;
-    EXPECT_EQ(rendered.output.find("Parse Error"), std::string::npos)
-        << shape.name << ": " << rendered.output;
-    EXPECT_EQ(rendered.output.find("Possible Parse Error"), std::string::npos) << shape.name;
-    const std::string png = read_file(dir.file("scene.png"));
-    EXPECT_TRUE(png.size() > 8 && png.compare(1, 3, "PNG") == 0) << shape.name << ": no picture";
+    for (const auto& [width, height] : {std::pair{320, 120}, std::pair{120, 320}}) {
+      const std::string size =
+          std::string(shape.name) + " at " + std::to_string(width) + "x" + std::to_string(height);
+      picture image;
+      EXPECT_EQ(render(dir, "scene.pov", width, height, image).status, 0) << size;
+      ASSERT_EQ(image.width, width) << size;
+      const shape_pixels shape_seen(image);
+      EXPECT_EQ(shape_seen.on_border, 0) << size;
+      // Framed, not lost in the distance: the shape spans most of one side.
+      EXPECT_TRUE(shape_seen.right - shape_seen.left > width * 6 / 10 ||
+                  shape_seen.bottom - shape_seen.top > height * 6 / 10)
+          << size << ": spans " << shape_seen.left << ".." << shape_seen.right << " by " << shape_seen.top
+          << ".." << shape_seen.bottom;
+    }
+  }
+}
+
+TEST(ExportTest, DeclarationsWithoutCameraAreIncludedInASceneOfOnesOwn) {
+  if (!have("povray")) GTEST_SKIP() << "povray is not installed (Debian: povray)";
+  const std::string one_sphere =
+      "\n/*\n*/\nsphere { center 1 2 3 radius 4 }\n\n// TOTAL # SPHERES  = 1\n// TOTAL # CONES OR POLYGONS = "
+      "0";
+  const std::string nothing_solid =
+      "\n/*\n*/\nsphere { center 1 2 3 radius 0 }\n\n// TOTAL # SPHERES  = 1\n// TOTAL # CONES OR POLYGONS = "
+      "0";
+  struct include_case {
+    const char* what;
+    std::string file;  // empty: a run of the tool
+    const char* declared;
+    bool shows;
+  };
+  const include_case cases[] = {
+      {"a run of many solids", "", "#declare Orbiform_Shape = union {", true},
+      {"one solid", one_sphere, "#declare Orbiform_Shape = object {", true},
+      {"no solid", nothing_solid, "#declare Orbiform_Shape = sphere", false},
+  };
+  for (const include_case& c : cases) {
+    scratch_dir dir;
+    if (c.file.empty()) {
+      ASSERT_EQ(run_tool_in(dir, "s6\n6\n0.8\n10\n0 0 0\nS").status, 0);
+    } else {
+      write_file(dir.file("sphere.vo"), c.file);
+    }
+    ASSERT_EQ(export_file(dir.file("sphere.vo"), dir.file("shape.pov"), "--no-camera").status, 0) << c.what;
+    const std::string declarations = read_file(dir.file("shape.pov"));
+    EXPECT_NE(declarations.find(c.declared), std::string::npos) << c.what << ":\n" << declarations;
+    for (const char* scene_part : {"camera", "light_source", "#version", "global_settings", "background"}) {
+      EXPECT_EQ(declarations.find(scene_part), std::string::npos) << c.what << ": " << scene_part;
+    }
+    write_file(dir.file("own.pov"),
+               "#version 3.7;\n"
+               "global_settings { assumed_gamma 1.0 }\n"
+               "#include \"shape.pov\"\n"
+               "background { color rgb <0, 0, 0.2> }\n"
+               "camera { location <0, 0, -50> look_at <0, 0, 0> }\n"
+               "light_source { <-30, 60, -60> color rgb 1 }\n"
+               "object { Orbiform_Shape scale 1.2 }\n");
+    picture image;
+    EXPECT_EQ(render(dir, "own.pov", 96, 72, image).status, 0) << c.what;
+    const shape_pixels shape_seen(image);
+    EXPECT_EQ(shape_seen.count > 0, c.shows) << c.what;
+    EXPECT_EQ(shape_seen.on_border, 0) << c.what;
+  }
+}
+
+// The exports of every golden file as the exporter wrote them before it streamed
+// (tests/golden/exported: the whole file read first, the objects kind by kind,
+// meshes at --resolution 3). Streaming writes in file order and no "-0", and
+// the scene's camera changed; each kind's objects, in their order, are the same.
+std::string without_negative_zeros(const std::string& text) {
+  return std::regex_replace(text, std::regex("(^|[^0-9.e])-0(?![0-9.e])"), "$010");
+}
+
+std::map<std::string, std::vector<std::string>> scene_objects(const std::string& scene) {
+  std::map<std::string, std::vector<std::string>> objects;
+  std::istringstream lines(scene);
+  for (std::string line; std::getline(lines, line);) {
+    for (const char* kind : {"sphere ", "cone ", "mesh "}) {
+      if (line.rfind(kind, 0) == 0) objects[kind].push_back(line);
+    }
+  }
+  return objects;
+}
+
+// A mesh's solids by group, each as its vertex lines and its faces numbered from
+// its own first vertex: every solid writes its vertices, then its faces.
+std::map<std::string, std::vector<std::string>> mesh_solids(const std::string& mesh) {
+  std::map<std::string, std::vector<std::string>> solids;
+  std::istringstream lines(mesh);
+  std::string group, solid;
+  long first = 1, vertices = 0;
+  bool in_faces = false;
+  auto close_solid = [&] {
+    if (!solid.empty()) solids[group].push_back(solid);
+    solid.clear();
+    first = vertices + 1;
+    in_faces = false;
+  };
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("g ", 0) == 0 || line.rfind("o ", 0) == 0) {
+      close_solid();
+      group = line.substr(2);
+    } else if (line.rfind("v ", 0) == 0) {
+      if (in_faces) close_solid();
+      solid += line + "\n";
+      ++vertices;
+    } else if (line.rfind("f ", 0) == 0) {
+      in_faces = true;
+      std::istringstream words(line.substr(2));
+      solid += "f";
+      for (long index; words >> index;) solid += " " + std::to_string(index - first);
+      solid += "\n";
+    }
+  }
+  close_solid();
+  return solids;
+}
+
+TEST(ExportTest, StreamingWritesTheObjectsOfEveryGoldenFileAsBefore) {
+  for (const char* name :
+       {"grids_bars_2x2", "grids_extended_bars", "grids_extended_ctds", "grids_extended_plates",
+        "grids_plates_2x2", "spheres_beaded_3x2_offset", "spheres_ctds_4x4_groups5", "spheres_smooth_4x4",
+        "spirals_backwards_smooth_1x4", "spirals_ctds_1x4_groups2", "spirals_smooth_1x4"}) {
+    scratch_dir dir;
+    const std::string input = std::string(GOLDEN_DIR) + "/" + name + ".vo";
+    ASSERT_EQ(export_file(input, dir.file("scene.pov")).status, 0) << name;
+    ASSERT_EQ(export_file(input, dir.file("mesh.obj"), "--resolution 3").status, 0) << name;
+    const std::string scene = read_file(dir.file("scene.pov")), mesh = read_file(dir.file("mesh.obj"));
+    EXPECT_EQ(scene, without_negative_zeros(scene)) << name << ": a -0 in the scene";
+    EXPECT_EQ(mesh, without_negative_zeros(mesh)) << name << ": a -0 in the mesh";
+    const std::map<std::string, std::vector<std::string>> objects = scene_objects(scene);
+    EXPECT_EQ(objects,
+              scene_objects(without_negative_zeros(golden(std::string("exported/") + name + ".pov"))))
+        << name;
+    EXPECT_EQ(mesh_solids(mesh),
+              mesh_solids(without_negative_zeros(golden(std::string("exported/") + name + ".r3.obj"))))
+        << name;
   }
 }
 

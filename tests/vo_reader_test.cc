@@ -3,9 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "export/decimal_text.h"
+#include "export/line_source.h"
 #include "tool_run.h"
 
 namespace {
@@ -29,6 +35,14 @@ collected read_all(const std::string& bytes) {
 
 const std::string SCENE_HEADER = "\r\n/*----------\r\n INPUT VALUES:\r\n \r\n   -----*/";
 const std::string CTDS_HEADER = ";----------\r\n; INPUT VALUES:\r\n;\r\n;  -----*/";
+const std::string CTDS_GRIDS_HEADER =
+    ";----------\r\n; INPUT VALUES:\r\n;\r\n;     SPHERE TYPE = GRIDS\r\n;  -----*/";
+const std::string COORDINATE = "\r\n     1.000    2.000    3.000   0.500 ";
+// A GRIDS cell as a coordinate list: corners A, B, C, D, and A again to close it.
+const std::string GRID_CELL =
+    "\r\n     1.000    2.000    3.000   0.500 \r\n\r\n     4.000    5.000    6.000   0.500 \r\n"
+    "\r\n     7.000    8.000    9.000   0.500 \r\n\r\n    10.000   11.000   12.000   0.500 \r\n"
+    "\r\n     1.000    2.000    3.000   0.500 ";
 
 TEST(VoReaderTest, ReadsTheGoldenFilesOfBothDialects) {
   const collected bars = read_all(golden("grids_bars_2x2.vo"));
@@ -58,6 +72,163 @@ TEST(VoReaderTest, AcceptsPlainLineEnds) {
       "// TOTAL # CONES OR POLYGONS = 0");
   ASSERT_EQ(file.spheres.size(), 1u);
   EXPECT_EQ(file.spheres[0].centre.y, 2.0);
+}
+
+TEST(VoReaderTest, CoordinateTotalsCountWhatTheShapeWrites) {
+  struct count_case {
+    const char* what;
+    std::string bytes;
+    long long coordinates;
+  };
+  const count_case cases[] = {
+      {"every coordinate", CTDS_HEADER + COORDINATE + COORDINATE + "\r\n;\r\n; TOTAL # coordinates  = 2", 2},
+      {"GRIDS: four of each cell's five",
+       CTDS_GRIDS_HEADER + GRID_CELL + GRID_CELL + "\r\n;\r\n; TOTAL # coordinates  = 8", 10},
+      {"GRIDS of corners without radius: none",
+       CTDS_GRIDS_HEADER +
+           "\r\n     1.000    2.000    3.000   0.000 \r\n     4.000    5.000    6.000   0.000 " +
+           "\r\n;\r\n; TOTAL # coordinates  = 0",
+       2},
+      {"no coordinates", CTDS_GRIDS_HEADER + "\r\n;\r\n; TOTAL # coordinates  = 0", 0},
+      {"a line end after the totals", CTDS_HEADER + COORDINATE + "\r\n;\r\n; TOTAL # coordinates  = 1\r\n",
+       1},
+  };
+  for (const count_case& c : cases) {
+    try {
+      const collected file = read_all(c.bytes);
+      EXPECT_EQ(file.summary.spheres, c.coordinates) << c.what;
+      EXPECT_EQ((long long)file.spheres.size(), c.coordinates) << c.what;
+    } catch (const vo_error& error) {
+      ADD_FAILURE() << c.what << ": line " << error.line() << ": " << error.what();
+    }
+  }
+}
+
+// Whether both read the same bits, or both refuse.
+bool same_reading(const std::string& word, std::string& why) {
+  double fast = 0;
+  const bool taken = parse_decimal(word, fast);
+  char* end = nullptr;
+  const double exact = std::strtod(word.c_str(), &end);
+  const bool strtod_takes = !word.empty() && end == word.c_str() + word.size() && std::isfinite(exact);
+  why = "\"" + word + "\": " + (taken ? std::to_string(fast) : "refused");
+  return taken == strtod_takes && (!taken || std::memcmp(&fast, &exact, sizeof fast) == 0);
+}
+
+TEST(VoReaderTest, NumbersReadAsStrtodReadsThem) {
+  std::string why;
+  for (const char* word : {"10.000",
+                           "-0.000",
+                           "0.001",
+                           "-7.071",
+                           "123456789012.345",
+                           "999999999999999",
+                           "1234567890123456.5",
+                           "9007199254740993",
+                           "0.1",
+                           "-7.0710678118654752",
+                           "00012.500",
+                           "+1.5",
+                           "1e3",
+                           "1E-3",
+                           ".5",
+                           "-.5",
+                           "5.",
+                           "0x1p3",
+                           "1e-400",
+                           "inf",
+                           "-infinity",
+                           "nan",
+                           "1e400",
+                           "-",
+                           "",
+                           ".",
+                           "1.5x",
+                           "1.2.3",
+                           "--1",
+                           "1,5"}) {
+    EXPECT_TRUE(same_reading(word, why)) << why;
+  }
+  // Every thousandth in a wide range, as the tool writes them.
+  char text[32];
+  for (int i = -200000; i <= 200000; i += 7) {
+    std::snprintf(text, sizeof text, "%.3f", i / 1000.0);
+    ASSERT_TRUE(same_reading(text, why)) << why;
+  }
+}
+
+TEST(VoReaderTest, RecordsInOtherSpellingsReadTheSameValues) {
+  // The form the tool writes, and the same records with tabs, wider gaps,
+  // exponents and signs, which the reading takes on its slower way.
+  const std::string written =
+      "\r\nsphere { center  10.000  -0.000   2.500 radius  1.000 }"
+      "\r\ncone { base   0.000 -10.000   0.000  base_radius  1.000  apex -10.000  -0.000   0.125  "
+      "apex_radius  0.500 }";
+  const std::string respelled =
+      "\nsphere\t{ center 1e1 -0 +2.5 radius 1 }  "
+      "\n\tcone {  base 0 -10. 0.0 base_radius 1.0e0 apex -1E1 -0.0 0.125 apex_radius .5\t}";
+  const std::string totals = "\r\n\r\n// TOTAL # SPHERES  = 1\r\n// TOTAL # CONES OR POLYGONS = 1";
+  const collected a = read_all(SCENE_HEADER + written + totals),
+                  b = read_all(SCENE_HEADER + respelled + totals);
+  ASSERT_EQ(a.spheres.size(), 1u);
+  ASSERT_EQ(b.spheres.size(), 1u);
+  ASSERT_EQ(a.cones.size(), 1u);
+  ASSERT_EQ(b.cones.size(), 1u);
+  EXPECT_EQ(std::memcmp(&a.spheres[0], &b.spheres[0], sizeof(sphere_record)), 0);
+  EXPECT_EQ(std::memcmp(&a.cones[0], &b.cones[0], sizeof(cone_record)), 0);
+  EXPECT_TRUE(std::signbit(a.spheres[0].centre.y));  // "-0.000" is read as strtod reads it
+  EXPECT_EQ(a.cones[0].apex.z, 0.125);
+}
+
+TEST(VoReaderTest, AFileOfManyBuffersReadsEveryRecordFromDiskAsFromMemory) {
+  // Lines of every length cross the 64 KiB pieces at every place.
+  std::string file = SCENE_HEADER;
+  const int count = 5000;
+  char line[160];
+  std::vector<std::string> lines;
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof line, "\r\nsphere { center %*.3f %9.3f %.3f radius %.3f }", 1 + i % 13,
+                  i * 0.5, -i * 0.001, double(i % 977), 0.001 * (i + 1));
+    file += line;
+    lines.push_back(line);
+  }
+  file += "\r\n\r\n// TOTAL # SPHERES  = " + std::to_string(count) + "\r\n// TOTAL # CONES OR POLYGONS = 0";
+  ASSERT_GT(file.size(), 4 * line_source::CAPACITY);
+  scratch_dir dir;
+  write_file(dir.file("many.vo"), file);
+  collected from_disk;
+  from_disk.summary = read_vo(dir.file("many.vo").c_str(), from_disk);
+  const collected from_memory = read_all(file);
+  ASSERT_EQ(from_disk.spheres.size(), size_t(count));
+  ASSERT_EQ(from_memory.spheres.size(), size_t(count));
+  for (int i = 0; i < count; ++i) {
+    const sphere_record& s = from_disk.spheres[size_t(i)];
+    const std::vector<double> written = numbers_in(lines[size_t(i)]);  // through strtod
+    ASSERT_EQ(written.size(), 4u);
+    EXPECT_EQ(s.centre.x, written[0]) << lines[size_t(i)];
+    EXPECT_EQ(s.centre.y, written[1]) << lines[size_t(i)];
+    EXPECT_EQ(s.centre.z, written[2]) << lines[size_t(i)];
+    EXPECT_EQ(s.radius, written[3]) << lines[size_t(i)];
+    EXPECT_EQ(std::memcmp(&s, &from_memory.spheres[size_t(i)], sizeof s), 0) << i;
+  }
+}
+
+TEST(VoReaderTest, AnUnreadableInputIsAnInputErrorWithTheSystemsReason) {
+  scratch_dir dir;
+  collected records;
+  struct unreadable_case {
+    std::string path;
+    const char* reason;
+  };
+  for (const unreadable_case& c : {unreadable_case{dir.file("missing.vo"), "No such file or directory"},
+                                   unreadable_case{dir.path(), "Is a directory"}}) {
+    try {
+      read_vo(c.path.c_str(), records);
+      ADD_FAILURE() << c.path << " was read";
+    } catch (const input_error& error) {
+      EXPECT_STREQ(error.what(), c.reason);
+    }
+  }
 }
 
 struct bad_case {
@@ -97,6 +268,21 @@ TEST(VoReaderTest, MalformedFilesAreReportedWithTheirLine) {
        "x, y, z and a radius"},
       {CTDS_HEADER + "\r\n     1.000    2.000    3.000  0.5\r\n;\r\n; TOTAL # coordinates  = one", 7,
        "without its count"},
+      {CTDS_HEADER + COORDINATE + COORDINATE + "\r\n;\r\n; TOTAL # coordinates  = 99", 8,
+       "do not count the coordinates"},
+      {CTDS_GRIDS_HEADER + GRID_CELL + "\r\n;\r\n; TOTAL # coordinates  = 5", 16,
+       "do not count the coordinates"},
+      {CTDS_GRIDS_HEADER + GRID_CELL + GRID_CELL.substr(0, GRID_CELL.rfind("\r\n")) +
+           "\r\n;\r\n; TOTAL # coordinates  = 8",
+       24, "do not count the coordinates"},
+      {CTDS_HEADER + COORDINATE + "\r\n;\r\n; TOTAL # coordinates  = 1\r\n;", 8, "text after the totals"},
+      {CTDS_HEADER + COORDINATE + "\r\n;\r\n; TOTAL # coordinates  = -1", 7, "without its count"},
+      {SCENE_HEADER + sphere + totals_1_0 + std::string("\0\0\0", 3), 9, "without its count"},
+      {SCENE_HEADER + sphere + totals_1_0 + "\r\n\r\n", 10, "text after the totals"},
+      {SCENE_HEADER + "\r\n" + std::string(70000, ' ') + sphere + totals_1_0, 6, "a line longer than 64 KiB"},
+      {SCENE_HEADER + "\r\nsphere { center 1 2 3 radius 0.5}" + totals_1_0, 6, "not a record"},
+      {SCENE_HEADER + "\r\nsphere { center 1 2 3. radius 0.5.0 }" + totals_1_0, 6,
+       "not a finite number: \"0.5.0\""},
   };
   for (const bad_case& c : cases) {
     try {

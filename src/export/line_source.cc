@@ -7,7 +7,11 @@
 #include "export/vo_reader.h"
 
 line_source::line_source(std::FILE* file, std::string_view bytes)
-    : file_(file), bytes_(bytes), buffer_(new char[CAPACITY]), begin_(buffer_.get()), end_(buffer_.get()) {
+    : file_(file),
+      bytes_(bytes),
+      buffer_(new char[CAPACITY + SLACK]()),
+      begin_(buffer_.get()),
+      end_(buffer_.get()) {
   if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
   fill();
 }

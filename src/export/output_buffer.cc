@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "export/write_at.h"
 
@@ -47,44 +48,54 @@ void output_buffer::put_long(std::string_view text) {
   }
 }
 
+namespace {
+
+// The text of every whole part below 1000 and of every thousandths part, the
+// latter with its point and without trailing zeros (71 is ".071", 500 ".5", 0 "").
+struct small_texts {
+  char whole[1000][4];
+  unsigned char whole_length[1000];
+  char fraction[1000][4];
+  unsigned char fraction_length[1000];
+
+  small_texts() {
+    for (int i = 0; i < 1000; ++i) {
+      whole_length[i] = (unsigned char)(std::to_chars(whole[i], whole[i] + 4, i).ptr - whole[i]);
+      const char digits[3] = {char('0' + i / 100), char('0' + i / 10 % 10), char('0' + i % 10)};
+      int kept = 3;
+      while (kept > 0 && digits[kept - 1] == '0') --kept;
+      fraction[i][0] = '.';
+      for (int k = 0; k < 3; ++k) fraction[i][k + 1] = digits[k];
+      fraction_length[i] = (unsigned char)(kept == 0 ? 0 : kept + 1);
+    }
+  }
+};
+
+const small_texts SMALL;
+
+}  // namespace
+
 void output_buffer::put_exact(double value) {
   char* p = room_for_number();
   // Most values were read from text of three decimals: thousandths n with
   // n / 1000 == value are that text, and below 10^15 no shorter decimal names the
-  // same double, so n's digits are the shortest form.
+  // same double, so n's digits, trailing zeros cut, are the shortest form.
   const double thousandths = value * 1000;
   if (std::fabs(thousandths) < 1e15) {
-    const int64_t n = std::llround(thousandths);
+    const int64_t n = int64_t(thousandths + (thousandths < 0 ? -0.5 : 0.5));
     if (double(n) / 1000 == value) {
-      if (n == 0) {
-        *p++ = '0';
-        at_ = p;
-        return;
-      }
       uint64_t magnitude = uint64_t(n < 0 ? -n : n);
       if (n < 0) *p++ = '-';
-      int decimals = 3;
-      while (decimals > 0 && magnitude % 10 == 0) {
-        magnitude /= 10;
-        --decimals;
-      }
-      char digits[24];
-      char* const digits_end = std::to_chars(digits, digits + sizeof digits, magnitude).ptr;
-      const long count = digits_end - digits;
-      if (count <= decimals) {  // below 1: "0.05"
-        *p++ = '0';
-        *p++ = '.';
-        for (long i = count; i < decimals; ++i) *p++ = '0';
-        for (char* d = digits; d != digits_end; ++d) *p++ = *d;
+      const uint64_t whole = magnitude / 1000;
+      const unsigned fraction = unsigned(magnitude % 1000);
+      if (whole < 1000) {
+        std::memcpy(p, SMALL.whole[whole], 4);
+        p += SMALL.whole_length[whole];
       } else {
-        const long whole = count - decimals;
-        for (long i = 0; i < whole; ++i) *p++ = digits[i];
-        if (decimals > 0) {
-          *p++ = '.';
-          for (long i = whole; i < count; ++i) *p++ = digits[i];
-        }
+        p = std::to_chars(p, p + NUMBER_ROOM, whole).ptr;
       }
-      at_ = p;
+      std::memcpy(p, SMALL.fraction[fraction], 4);
+      at_ = p + SMALL.fraction_length[fraction];
       return;
     }
   }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -21,7 +22,8 @@ class output_buffer {
 
   void put(std::string_view text) {
     if (size_t(limit_ - at_) < text.size()) return put_long(text);
-    for (char c : text) *at_++ = c;
+    std::memcpy(at_, text.data(), text.size());
+    at_ += text.size();
   }
   void put(char c) {
     if (at_ == limit_) flush();

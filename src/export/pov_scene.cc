@@ -57,11 +57,14 @@ class extent_sink : public solid_sink {
   const camera_axes& axes_;
 };
 
+// Writes each solid, and passes it on to extent.
 class scene_writer : public solid_sink {
  public:
-  scene_writer(output_buffer& out, const char* indent) : out_(out), indent_(indent) {}
+  scene_writer(output_buffer& out, const char* indent, solid_sink& extent)
+      : out_(out), indent_(indent), extent_(extent) {}
 
   void sphere(const sphere_record& s) override {
+    extent_.sphere(s);
     out_.put(indent_);
     out_.put("sphere { ");
     point(s.centre);
@@ -71,6 +74,7 @@ class scene_writer : public solid_sink {
     ++spheres;
   }
   void cone(const cone_record& c) override {
+    extent_.cone(c);
     out_.put(indent_);
     out_.put("cone { ");
     point(c.base);
@@ -86,6 +90,7 @@ class scene_writer : public solid_sink {
   // A mesh of triangles rather than a polygon object: the file's three decimals
   // leave a plate's corners a little off one plane, which a polygon does not forgive.
   void plate(const plate_outline& corners) override {
+    extent_.plate(corners);
     out_.put(indent_);
     out_.put("mesh {");
     for (size_t i = 1; i + 1 < corners.size(); ++i) {
@@ -116,6 +121,23 @@ class scene_writer : public solid_sink {
 
   output_buffer& out_;
   const char* indent_;
+  solid_sink& extent_;
+};
+
+// Counts solids up to two, which is all a declaration needs to know of the
+// file before its first object, then stops the reading.
+class few_solids : public solid_sink {
+ public:
+  struct enough {};
+  void sphere(const sphere_record&) override { count(); }
+  void cone(const cone_record&) override { count(); }
+  void plate(const plate_outline&) override { count(); }
+  int solids = 0;
+
+ private:
+  void count() {
+    if (++solids == 2) throw enough{};
+  }
 };
 
 void put_vector(output_buffer& out, vec3 p) {
@@ -138,7 +160,7 @@ const char TEXTURES[] =
     "#declare Orbiform_Polygon_Texture = texture { pigment { color rgb <0.92, 0.78, 0.36> } finish { "
     "Orbiform_Finish } }\n\n";
 
-// The camera and lights. The picture's narrower side sees 40 degrees; the
+// The camera and lights, for any image size: the picture's narrower side sees 40 degrees; the
 // camera stands back along its forward axis until the extent's near face fits
 // both sides of the picture, whatever its image_width / image_height.
 void put_camera(output_buffer& out, const camera_axes& axes, vec3 low, vec3 high) {
@@ -167,7 +189,7 @@ void put_camera(output_buffer& out, const camera_axes& axes, vec3 low, vec3 high
   out.put("light_source { ");
   put_vector(out, light);
   out.put(" color rgb 1 }\n");
-  out.put("light_source { Orbiform_Location color rgb 0.35 shadowless }\n\n");
+  out.put("light_source { Orbiform_Location color rgb 0.35 shadowless }\n");
 }
 
 }  // namespace
@@ -175,40 +197,49 @@ void put_camera(output_buffer& out, const camera_axes& axes, vec3 low, vec3 high
 export_result write_pov(const vo_source& input, output_buffer& out, const export_options& options) {
   const camera_axes axes;
   extent_sink extent(axes);
-  solid_filter measured(extent);
-  input.read(measured);
-
   if (options.camera) {
     out.put(
         "// A scene made by orbiform-export from a sphere.vo file.\n"
         "#version 3.7;\n"
         "global_settings { assumed_gamma 1.0 }\n\n");
     out.put(TEXTURES);
-    // With nothing to show, the view of a unit sphere at the origin.
-    if (extent.solids == 0) {
-      extent.low = {-1, -1, -1};
-      extent.high = {1, 1, 1};
-    }
-    put_camera(out, axes, extent.low, extent.high);
   } else {
+    few_solids few;
+    try {
+      solid_filter counted(few);
+      input.read(counted);
+    } catch (const few_solids::enough&) {
+    }
     out.put(
         "// Declarations made by orbiform-export from a sphere.vo file, for a scene of\n"
         "// one's own: #include this file, then show the shape with object { Orbiform_Shape }.\n");
     out.put(TEXTURES);
     // A union wants two objects or more: one stands as an object of its own, and
     // none as an object that shows nothing.
-    if (extent.solids == 0) {
+    if (few.solids == 0) {
       out.put("#declare Orbiform_Shape = sphere { <0, 0, 0>, 0 no_image no_shadow no_reflection }\n");
     } else {
-      out.put(extent.solids == 1 ? "#declare Orbiform_Shape = object {\n"
-                                 : "#declare Orbiform_Shape = union {\n");
+      out.put(few.solids == 1 ? "#declare Orbiform_Shape = object {\n"
+                              : "#declare Orbiform_Shape = union {\n");
     }
   }
 
-  scene_writer scene(out, options.camera ? "" : "  ");
+  scene_writer scene(out, options.camera ? "" : "  ", extent);
   solid_filter written(scene);
   input.read(written);
-  if (!options.camera && extent.solids != 0) out.put("}\n");
+  if (options.camera) {
+    // With nothing to show, the view of a unit sphere at the origin.
+    if (extent.solids == 0) {
+      extent.low = {-1, -1, -1};
+      extent.high = {1, 1, 1};
+    }
+    // After the objects, so that the file is read once: POV-Ray takes a scene's
+    // parts in any order.
+    out.put("\n");
+    put_camera(out, axes, extent.low, extent.high);
+  } else if (extent.solids != 0) {
+    out.put("}\n");
+  }
 
   export_result result;
   result.summary = std::to_string(scene.spheres) + " spheres, " + std::to_string(scene.cones) + " cones, " +

@@ -3,6 +3,7 @@
 #include "export/vo_reader.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -51,6 +52,123 @@ struct line_words {
   }
 };
 
+// The lines as orbiform writes them, read in one walk over their bytes, eight at
+// a time: words between runs of spaces, numbers of at most seven digits on
+// either side of a decimal point. A line in any other form (tabs, exponents, a
+// malformed record) is left to line_words and parse_decimal, which accept every
+// such line with the same values, so this walk changes only the speed. It reads
+// up to line_source::SLACK bytes past a line's end, and never decides on them.
+class record_scan {
+ public:
+  explicit record_scan(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
+
+  // The literal text, ended by a space or the end of the line.
+  template <size_t N>
+  bool word(const char (&text)[N]) {
+    constexpr size_t size = N - 1;
+    if (size_t(end_ - p_) < size) return false;
+    for (size_t i = 0; i < size; ++i) {
+      if (p_[i] != text[i]) return false;
+    }
+    p_ += size;
+    return p_ == end_ || *p_ == ' ';
+  }
+  // One or more spaces.
+  bool spaces() {
+    const uint64_t others = load(p_) ^ 0x2020202020202020u;  // a space becomes 0
+    if (others == 0) return many_spaces();
+    const int count = __builtin_ctzll(others) / 8;
+    p_ += count;
+    return count != 0 && p_ <= end_;
+  }
+  bool number(double& value) {
+    const char* p = p_;
+    const bool negative = *p == '-';
+    if (negative) ++p;
+    const int whole = leading_digits(p);
+    if (whole == 0 || whole == 8 || p[whole] != '.') return false;
+    const char* const fraction_start = p + whole + 1;
+    uint64_t digits = digits_value(p, whole);
+    int fraction;
+    const char* after;
+    // Three decimals, as orbiform writes them, without a second count.
+    if (unsigned(fraction_start[0] - '0') < 10 && unsigned(fraction_start[1] - '0') < 10 &&
+        unsigned(fraction_start[2] - '0') < 10 && unsigned(fraction_start[3] - '0') >= 10) {
+      fraction = 3;
+      digits = digits * 1000 + unsigned(fraction_start[0] - '0') * 100 +
+               unsigned(fraction_start[1] - '0') * 10 + unsigned(fraction_start[2] - '0');
+    } else {
+      fraction = leading_digits(fraction_start);
+      if (fraction == 0 || fraction == 8) return false;
+      digits = digits * POWERS_OF_TEN_INT[fraction] + digits_value(fraction_start, fraction);
+    }
+    after = fraction_start + fraction;
+    if (after > end_ || (after != end_ && *after != ' ')) return false;
+    const double magnitude = double(digits) / POWERS_OF_TEN[fraction];
+    value = negative ? -magnitude : magnitude;
+    p_ = after;
+    return true;
+  }
+  bool point(vec3& v) { return number(v.x) && spaces() && number(v.y) && spaces() && number(v.z); }
+  bool at_end() {
+    while (p_ < end_ && *p_ == ' ') ++p_;
+    return p_ == end_;
+  }
+
+ private:
+  static uint64_t load(const char* p) {
+    uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);  // little-endian: the first byte is the lowest
+    return bytes;
+  }
+  bool many_spaces() {
+    while (p_ < end_ && *p_ == ' ') ++p_;
+    return true;
+  }
+  // How many of the eight bytes at p are digits before the first that is not.
+  static int leading_digits(const char* p) {
+    const uint64_t values = load(p) ^ 0x3030303030303030u;  // a digit becomes 0 to 9
+    // A byte of 10 or more gets its high bit from the sum, one of 128 or more has
+    // it already; a carry can spoil only later bytes than the first flagged.
+    const uint64_t flagged = ((values + 0x7676767676767676u) | values) & 0x8080808080808080u;
+    return flagged == 0 ? 8 : __builtin_ctzll(flagged) / 8;
+  }
+  // The value of count (1 to 7) digits at p: shifted up so that zeros lead, then
+  // joined in pairs, fours and eights.
+  static uint64_t digits_value(const char* p, int count) {
+    uint64_t v = (load(p) ^ 0x3030303030303030u) << (8 * (8 - count));
+    v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
+    v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
+    return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
+  }
+  static constexpr double POWERS_OF_TEN[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7};
+  static constexpr uint64_t POWERS_OF_TEN_INT[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  const char* p_;
+  const char* end_;
+};
+
+bool scan_sphere(std::string_view line, sphere_record& s) {
+  record_scan scan(line);
+  return scan.word("sphere") && scan.spaces() && scan.word("{") && scan.spaces() && scan.word("center") &&
+         scan.spaces() && scan.point(s.centre) && scan.spaces() && scan.word("radius") && scan.spaces() &&
+         scan.number(s.radius) && scan.spaces() && scan.word("}") && scan.at_end();
+}
+
+bool scan_cone(std::string_view line, cone_record& c) {
+  record_scan scan(line);
+  return scan.word("cone") && scan.spaces() && scan.word("{") && scan.spaces() && scan.word("base") &&
+         scan.spaces() && scan.point(c.base) && scan.spaces() && scan.word("base_radius") && scan.spaces() &&
+         scan.number(c.base_radius) && scan.spaces() && scan.word("apex") && scan.spaces() &&
+         scan.point(c.apex) && scan.spaces() && scan.word("apex_radius") && scan.spaces() &&
+         scan.number(c.apex_radius) && scan.spaces() && scan.word("}") && scan.at_end();
+}
+
+bool scan_coordinate(std::string_view line, sphere_record& s) {
+  record_scan scan(line);
+  scan.spaces();
+  return scan.point(s.centre) && scan.spaces() && scan.number(s.radius) && scan.at_end();
+}
+
 // A line quoted in a message, cut to a readable length.
 std::string quoted(std::string_view line) {
   const size_t most = 80;
@@ -95,7 +213,19 @@ vo_summary read_scene(line_source& lines, record_sink& sink) {
   while (line.find("*/") == std::string_view::npos) {
     if (!lines.next(line)) throw vo_error(lines.number(), "the header comment is not closed");
   }
+  sphere_record sphere;
+  cone_record cone;
   while (lines.next(line)) {
+    if (!line.empty() && line[0] == 's' && scan_sphere(line, sphere)) {
+      sink.sphere(sphere);
+      ++summary.spheres;
+      continue;
+    }
+    if (!line.empty() && line[0] == 'c' && scan_cone(line, cone)) {
+      sink.cone(cone);
+      ++summary.cones;
+      continue;
+    }
     const size_t number = lines.number();
     const line_words words(line);
     if (words.count == 0) continue;
@@ -155,7 +285,14 @@ vo_summary read_ctds(line_source& lines, record_sink& sink) {
   vo_summary summary{true, 0, 0, 0};
   bool grids = false, any_radius = false;
   std::string_view line;
+  sphere_record coordinate;
   while (lines.next(line)) {
+    if (!line.empty() && line[0] != ';' && scan_coordinate(line, coordinate)) {
+      any_radius = any_radius || coordinate.radius > 0;
+      sink.sphere(coordinate);
+      ++summary.spheres;
+      continue;
+    }
     const size_t number = lines.number();
     const line_words words(line);
     if (words.count == 0) continue;

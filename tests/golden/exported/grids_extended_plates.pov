@@ -1,0 +1,16 @@
+// A scene made by orbiform-export from a sphere.vo file.
+#version 3.7;
+global_settings { assumed_gamma 1.0 }
+
+// Restyle each kind of object here.
+#declare Orbiform_Finish = finish { ambient 0.12 diffuse 0.75 specular 0.35 roughness 0.02 }
+#declare Orbiform_Sphere_Texture = texture { pigment { color rgb <0.86, 0.32, 0.22> } finish { Orbiform_Finish } }
+#declare Orbiform_Cone_Texture = texture { pigment { color rgb <0.25, 0.45, 0.80> } finish { Orbiform_Finish } }
+#declare Orbiform_Polygon_Texture = texture { pigment { color rgb <0.92, 0.78, 0.36> } finish { Orbiform_Finish } }
+
+background { color rgb <0.97, 0.97, 0.95> }
+camera { location <17.9284658, 16.2951539, -14.6881197> look_at <6, 6.5355, 7> angle 48 right x*4/3 }
+light_source { <-12.9736296, 41.3204875, -16.717037> color rgb 1 }
+light_source { <17.9284658, 16.2951539, -14.6881197> color rgb 0.35 shadowless }
+
+mesh { triangle { <8.071, 10.071, 2>, <11, 3, 2>, <1, 3, 12> } triangle { <8.071, 10.071, 2>, <1, 3, 12>, <1, 10.071, 9.071> } texture { Orbiform_Polygon_Texture } }
