@@ -58,8 +58,15 @@ class solid_feed : public solid_sink {
 
   bool first_time(solid_kind kind, const void* record, size_t words) {
     if (options_.keep_duplicates) return true;
+    // Bit for bit, but for the sign of zero: "-0.000" in the file is the same
+    // place as "0.000", and its solid the same solid.
+    double numbers[PLATE_WORDS];
+    std::memcpy(numbers, record, words * sizeof(double));
     uint64_t key[PLATE_WORDS];
-    std::memcpy(key, record, words * sizeof(uint64_t));
+    for (size_t i = 0; i < words; ++i) {
+      const double number = numbers[i] + 0.0;
+      std::memcpy(&key[i], &number, sizeof number);
+    }
     if (seen_[kind].insert(key)) return true;
     ++totals_.merged;
     return false;

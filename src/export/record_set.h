@@ -5,8 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-// A set of keys of a fixed number of 64-bit words, compared bit for bit (so 0.0
-// and -0.0 differ, as they do in the file's text). It holds each distinct key once
+// A set of keys of a fixed number of 64-bit words, compared bit for bit. It holds each distinct key once
 // and an open-addressed table of 32-bit slots at most half full: 8 * words bytes
 // per key plus 8 to 16 bytes of table, and at most as much again while an array
 // doubles.
