@@ -20,11 +20,20 @@ class solid_feed : public solid_sink {
       : options_(options), format_(format), unit_(make_unit_solids(options.resolution)) {}
 
   // A pass over the solids of one kind, or of all (kind < 0), counting or writing.
+  // A writing pass after a counting pass takes the counting pass's word on which
+  // records come first, so the table is built once and is gone while writing.
   void start_pass(int kind, bool counting) {
+    const bool counted_before = counting_;
     kind_ = kind;
     counting_ = counting;
     totals_ = mesh_totals{};
-    for (record_set& set : seen_) set.clear();
+    replaying_ = counted_before && !counting;
+    for (int k = 0; k < KINDS; ++k) {
+      seen_[k].clear();
+      records_[k] = 0;
+      next_first_[k] = 0;
+      if (!replaying_) firsts_[k].clear();
+    }
   }
   mesh_totals& totals() { return totals_; }
 
@@ -58,6 +67,14 @@ class solid_feed : public solid_sink {
 
   bool first_time(solid_kind kind, const void* record, size_t words) {
     if (options_.keep_duplicates) return true;
+    const uint64_t number = records_[kind]++;
+    if (replaying_) {
+      const std::vector<uint64_t>& firsts = firsts_[kind];
+      const bool first = next_first_[kind] < firsts.size() && firsts[next_first_[kind]] == number;
+      next_first_[kind] += first;
+      totals_.merged += !first;
+      return first;
+    }
     // Bit for bit, but for the sign of zero: "-0.000" in the file is the same
     // place as "0.000", and its solid the same solid.
     double numbers[PLATE_WORDS];
@@ -67,7 +84,10 @@ class solid_feed : public solid_sink {
       const double number = numbers[i] + 0.0;
       std::memcpy(&key[i], &number, sizeof number);
     }
-    if (seen_[kind].insert(key)) return true;
+    if (seen_[kind].insert(key)) {
+      if (counting_) firsts_[kind].push_back(number);
+      return true;
+    }
     ++totals_.merged;
     return false;
   }
@@ -90,6 +110,10 @@ class solid_feed : public solid_sink {
   mesh_format& format_;
   const unit_solids unit_;
   record_set seen_[KINDS] = {record_set(SPHERE_WORDS), record_set(CONE_WORDS), record_set(PLATE_WORDS)};
+  std::vector<uint64_t> firsts_[KINDS];  // in a counting pass: the numbers of the records seen first
+  uint64_t records_[KINDS] = {};         // of the pass, by kind
+  size_t next_first_[KINDS] = {};
+  bool replaying_ = false;
   solid_mesh mesh_;
   mesh_totals totals_{};
   int kind_ = -1;

@@ -1,9 +1,6 @@
 // Open addressing with linear probing; the keys live in one array in the order
-// they came, so the table holds only their numbers.
+// they came, so the table holds only their numbers and a part of their hashes.
 #include "export/record_set.h"
-
-#include <algorithm>
-#include <cstring>
 
 uint64_t record_set::hash(const uint64_t* key) const {
   uint64_t h = 0x9E3779B97F4A7C15ull * (words_ + 1);
@@ -16,31 +13,39 @@ uint64_t record_set::hash(const uint64_t* key) const {
 }
 
 void record_set::grow() {
-  std::vector<uint32_t> slots(slots_.empty() ? 64 : slots_.size() * 2, 0);
+  std::vector<uint64_t> slots(slots_.empty() ? 64 : slots_.size() * 2, 0);
   const size_t mask = slots.size() - 1;
-  for (size_t number = 0; number < size(); ++number) {
+  for (const uint64_t slot : slots_) {
+    if (slot == 0) continue;
+    const size_t number = size_t(uint32_t(slot)) - 1;
     size_t at = size_t(hash(&keys_[number * words_])) & mask;
     while (slots[at] != 0) at = (at + 1) & mask;
-    slots[at] = uint32_t(number + 1);
+    slots[at] = slot;
   }
   slots_.swap(slots);
 }
 
 bool record_set::insert(const uint64_t* key) {
   if (2 * (size() + 1) > slots_.size()) grow();
+  const uint64_t h = hash(key);
+  const uint64_t tag = h & 0xFFFFFFFF00000000ull;
   const size_t mask = slots_.size() - 1;
-  for (size_t at = size_t(hash(key)) & mask;; at = (at + 1) & mask) {
-    const uint32_t slot = slots_[at];
+  for (size_t at = size_t(h) & mask;; at = (at + 1) & mask) {
+    const uint64_t slot = slots_[at];
     if (slot == 0) {
-      slots_[at] = uint32_t(size() + 1);
+      slots_[at] = tag | (size() + 1);
       keys_.insert(keys_.end(), key, key + words_);
       return true;
     }
-    if (std::memcmp(&keys_[size_t(slot - 1) * words_], key, words_ * sizeof(uint64_t)) == 0) return false;
+    if ((slot & 0xFFFFFFFF00000000ull) != tag) continue;
+    const uint64_t* seen = &keys_[(size_t(uint32_t(slot)) - 1) * words_];
+    size_t i = 0;
+    while (i < words_ && seen[i] == key[i]) ++i;
+    if (i == words_) return false;
   }
 }
 
 void record_set::clear() {
-  keys_.clear();
-  std::fill(slots_.begin(), slots_.end(), 0u);
+  std::vector<uint64_t>().swap(keys_);
+  std::vector<uint64_t>().swap(slots_);
 }

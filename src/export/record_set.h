@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-// A set of keys of a fixed number of 64-bit words, compared bit for bit. It holds each distinct key once
-// and an open-addressed table of 32-bit slots at most half full: 8 * words bytes
-// per key plus 8 to 16 bytes of table, and at most as much again while an array
-// doubles.
+// A set of keys of a fixed number of 64-bit words, compared bit for bit. It holds
+// each distinct key once and an open-addressed table of 64-bit slots at most half
+// full: 8 * words bytes per key plus 16 to 32 bytes of table, and at most as much
+// again while an array doubles.
 class record_set {
  public:
   explicit record_set(size_t words) : words_(words) {}
@@ -16,7 +16,7 @@ class record_set {
   // Adds key (words 64-bit words); false when an equal key was added before.
   bool insert(const uint64_t* key);
   size_t size() const { return keys_.size() / words_; }
-  // Empties the set and keeps its memory, for a second pass over the same input.
+  // Empties the set and gives its memory back.
   void clear();
 
  private:
@@ -25,5 +25,7 @@ class record_set {
 
   size_t words_;
   std::vector<uint64_t> keys_;
-  std::vector<uint32_t> slots_;  // 0: empty; otherwise the key's number plus 1
+  // 0: empty; otherwise the key's number plus 1 in the low half and the high
+  // half of its hash above, so most probes that miss never read a key.
+  std::vector<uint64_t> slots_;
 };
