@@ -169,6 +169,21 @@ bool scan_coordinate(std::string_view line, sphere_record& s) {
   return scan.point(s.centre) && scan.spaces() && scan.number(s.radius) && scan.at_end();
 }
 
+bool scan_vertex(std::string_view line, vec3& v) {
+  record_scan scan(line);
+  scan.spaces();
+  return scan.word("vertex") && scan.spaces() && scan.point(v) && scan.at_end();
+}
+
+// The line is the two words (the second may be empty for one word).
+template <size_t N, size_t M>
+bool scan_words(std::string_view line, const char (&first)[N], const char (&second)[M]) {
+  record_scan scan(line);
+  scan.spaces();
+  if (!scan.word(first)) return false;
+  return M == 1 ? scan.at_end() : scan.spaces() && scan.word(second) && scan.at_end();
+}
+
 // A line quoted in a message, cut to a readable length.
 std::string quoted(std::string_view line) {
   const size_t most = 80;
@@ -204,6 +219,33 @@ void expect_end(line_source& lines) {
   if (lines.next(rest)) throw vo_error(lines.number(), "text after the totals");
 }
 
+// The lines of a polygon record after its "polygon {" on line number.
+polygon_record read_polygon_body(line_source& lines, size_t number) {
+  std::string_view part;
+  auto next_part = [&] {
+    if (!lines.next(part)) throw vo_error(number, "a polygon record cut short by the end of the file");
+  };
+  next_part();
+  if (!scan_words(part, "points", "4") && !line_words(part).match({"points", "4"})) {
+    throw vo_error(lines.number(), "a polygon record without its \"points 4\" line");
+  }
+  polygon_record polygon;
+  for (vec3& vertex : polygon.vertex) {
+    next_part();
+    if (scan_vertex(part, vertex)) continue;
+    const line_words words(part);
+    if (!words.match({"vertex", "#", "#", "#"})) {
+      throw vo_error(lines.number(), "a polygon record with fewer than four vertices");
+    }
+    vertex = point_at(words, 1, lines.number());
+  }
+  next_part();
+  if (!scan_words(part, "}", "") && !line_words(part).match({"}"})) {
+    throw vo_error(lines.number(), "a polygon record that is not closed");
+  }
+  return polygon;
+}
+
 vo_summary read_scene(line_source& lines, record_sink& sink) {
   vo_summary summary{false, 0, 0, 0};
   std::string_view line;
@@ -226,6 +268,11 @@ vo_summary read_scene(line_source& lines, record_sink& sink) {
       ++summary.cones;
       continue;
     }
+    if (!line.empty() && line[0] == 'p' && scan_words(line, "polygon", "{")) {
+      sink.polygon(read_polygon_body(lines, lines.number()));
+      ++summary.polygons;
+      continue;
+    }
     const size_t number = lines.number();
     const line_words words(line);
     if (words.count == 0) continue;
@@ -238,22 +285,7 @@ vo_summary read_scene(line_source& lines, record_sink& sink) {
                  number_at(words, 13, number)});
       ++summary.cones;
     } else if (words.match({"polygon", "{"})) {
-      polygon_record polygon;
-      auto part_of_polygon = [&](std::initializer_list<std::string_view> pattern, const char* missing) {
-        std::string_view part;
-        if (!lines.next(part)) throw vo_error(number, "a polygon record cut short by the end of the file");
-        const line_words part_words(part);
-        if (!part_words.match(pattern)) throw vo_error(lines.number(), missing);
-        return part_words;
-      };
-      part_of_polygon({"points", "4"}, "a polygon record without its \"points 4\" line");
-      for (vec3& vertex : polygon.vertex) {
-        vertex = point_at(
-            part_of_polygon({"vertex", "#", "#", "#"}, "a polygon record with fewer than four vertices"), 1,
-            lines.number());
-      }
-      part_of_polygon({"}"}, "a polygon record that is not closed");
-      sink.polygon(polygon);
+      sink.polygon(read_polygon_body(lines, number));
       ++summary.polygons;
     } else if (const long long spheres = total_after(line, "// TOTAL # SPHERES  = ", number); spheres >= 0) {
       std::string_view second;

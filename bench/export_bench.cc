@@ -1,0 +1,224 @@
+// Times orbiform-export on large runs of every shape into every format, with the
+// time orbiform takes to write the same file as the yardstick: records per
+// second, processor time against the tool's, and the peak resident size against
+// that of a small file's export. Checks that every record is accounted for.
+//
+//   export_bench [--repeat N] [--quick] [DIRECTORY]
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct export_format {
+  const char* label;
+  const char* output;               // the file name, whose extension chooses the format
+  std::vector<const char*> option;  // at most one option and its value
+};
+
+const export_format SCENE{".pov", "scene.pov", {}};
+const export_format DECLARATIONS{".pov --no-camera", "shape.pov", {"--no-camera"}};
+const export_format MESH{".obj --resolution 8", "mesh.obj", {"--resolution=8"}};
+
+struct scenario {
+  std::string name;
+  const char* option;  // "" or one command-line option of orbiform
+  std::string answers;
+  std::vector<export_format> formats;
+};
+
+// Times are processor time (user and system), which the load of other processes
+// on the machine disturbs less than the time on the clock.
+struct run_figures {
+  double seconds;
+  long peak_kib;
+  std::string out;  // standard output
+};
+
+[[noreturn]] void fail(const std::string& why) {
+  std::fprintf(stderr, "export_bench: %s\n", why.c_str());
+  std::exit(2);
+}
+
+double processor_seconds(const rusage& usage) {
+  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+}
+
+std::string read_all(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// "--peak-of COMMAND...": runs the command as a child of this small process and
+// prints its peak resident size in KiB on standard error: a process starts from
+// the peak of the image it was forked from, so it must come from a small one.
+int report_peak_of(char** command) {
+  const pid_t child = fork();
+  if (child == 0) {
+    execv(command[0], command);
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  std::fprintf(stderr, "%ld\n", usage.ru_maxrss);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
+}
+
+// Runs command in dir with input (a file name in dir, or "") on standard input,
+// through --peak-of so that the peak is the command's own.
+run_figures run(const std::string& dir, const std::vector<std::string>& command, const std::string& input) {
+  const std::string out_path = dir + "/stdout", peak_path = dir + "/peak";
+  const pid_t child = fork();
+  if (child == 0) {
+    const int in = open(input.empty() ? "/dev/null" : (dir + "/" + input).c_str(), O_RDONLY);
+    const int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int peak = open(peak_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (in < 0 || out < 0 || peak < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(peak, 2);
+    std::vector<const char*> argv = {"/proc/self/exe", "--peak-of"};
+    for (const std::string& word : command) argv.push_back(word.c_str());
+    argv.push_back(nullptr);
+    execv(argv[0], const_cast<char**>(argv.data()));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(command[0] + " failed in " + dir);
+  return {processor_seconds(usage), std::atol(read_all(peak_path).c_str()), read_all(out_path)};
+}
+
+run_figures best_of(int repeat, const std::string& dir, const std::vector<std::string>& command,
+                    const std::string& input) {
+  run_figures best = run(dir, command, input);
+  for (int i = 1; i < repeat; ++i) {
+    const run_figures again = run(dir, command, input);
+    if (again.seconds < best.seconds) best = again;
+  }
+  return best;
+}
+
+long long number_after(const std::string& text, const char* label) {
+  const size_t at = text.find(label);
+  if (at == std::string::npos) fail(std::string("no \"") + label + "\" in: " + text);
+  return std::atoll(text.c_str() + at + std::strlen(label));
+}
+
+// Writes the scenario's sphere.vo with orbiform; its best time and its records.
+run_figures make_file(int repeat, const std::string& dir, const scenario& s, long long& records) {
+  std::ofstream(dir + "/answers", std::ios::binary) << s.answers;
+  std::vector<std::string> command = {TOOL_BIN};
+  if (*s.option) command.push_back(s.option);
+  const run_figures made = best_of(repeat, dir, command, "answers");
+  records = number_after(made.out, "spheres generated  = ") + number_after(made.out, "cones or polygons = ");
+  return made;
+}
+
+// Exports dir/sphere.vo; checks that the export accounts for every record.
+run_figures export_file(int repeat, const std::string& dir, const export_format& format, long long records) {
+  std::vector<std::string> command = {EXPORT_BIN};
+  for (const char* word : format.option) command.push_back(word);
+  command.push_back("sphere.vo");
+  command.push_back(format.output);
+  const run_figures exported = best_of(repeat, dir, command, "");
+  const std::string& said = exported.out;
+  const long long left_out = said.find(" without volume") == std::string::npos ? 0 : number_after(said, " (");
+  if (said.find(" spheres, ") != std::string::npos) {
+    const long long solids = std::atoll(said.c_str() + said.find(": ", said.find("wrote ")) + 2) +
+                             number_after(said, "spheres, ") + number_after(said, "cones, ");
+    if (solids + left_out != records) fail("the export does not account for every record: " + said);
+  }
+  unlink((dir + "/" + format.output).c_str());
+  return exported;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc > 2 && std::strcmp(argv[1], "--peak-of") == 0) return report_peak_of(argv + 2);
+  int repeat = 3;
+  bool quick = false;
+  std::string base = "/tmp";
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
+      repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--quick") == 0) {
+      quick = true;
+      repeat = 1;
+    } else {
+      base = argv[i];
+    }
+  }
+  std::string dir = base + "/orbiform-export-bench-XXXXXX";
+  if (mkdtemp(dir.data()) == nullptr) fail("cannot make a directory under " + base);
+
+  // Large runs into the scene formats; the meshes of runs a fifth as wide, whose
+  // every sphere becomes dozens of vertices.
+  // A spiral's count of spheres per turn is the tool's 16-bit count: at most 32767.
+  const std::string n = quick ? "100" : "1000", g = quick ? "60" : "600", m = quick ? "40" : "200",
+                    t = quick ? "3000" : "30000", u = quick ? "600" : "6000";
+  const std::vector<scenario> scenarios = {
+      {"SPHERES " + n + "x" + n + " smooth",
+       "",
+       "s" + n + "\n" + n + "\n1\n10\n0 0 0\nS",
+       {SCENE, DECLARATIONS}},
+      {"SPHERES " + n + "x" + n + " CTDS",
+       "-CT",
+       "s" + n + "\n" + n + "\n1\n10\n0 0 0\n10\n",
+       {SCENE, DECLARATIONS}},
+      {"GRIDS " + g + "x" + g + " bars",
+       "",
+       "g" + g + "\n" + g + "\n0.5\n0.25\n10\n1 2 3\nG",
+       {SCENE, DECLARATIONS}},
+      {"GRIDS " + g + "x" + g + " plates",
+       "",
+       "g" + g + "\n" + g + "\n0.5\n0.25\n10\n1 2 3\nP",
+       {SCENE, DECLARATIONS, MESH}},
+      {"SPIRALS 1 turn of " + t, "", "pf1\n" + t + "\n1\n2\n1\n10\n5 5 5\nS", {SCENE, DECLARATIONS}},
+      {"SPHERES " + m + "x" + m + " smooth", "", "s" + m + "\n" + m + "\n1\n10\n0 0 0\nS", {MESH}},
+      {"SPIRALS 1 turn of " + u, "", "pf1\n" + u + "\n1\n2\n1\n10\n0 0 0\nS", {MESH}},
+  };
+
+  std::printf("%-24s %9s %11s  %-20s %9s %9s %12s %9s\n", "shape", "records", "orbiform s", "format",
+              "export s", "/orbiform", "records/s", "peak KiB");
+  for (const scenario& s : scenarios) {
+    long long records = 0;
+    const run_figures made = make_file(repeat, dir, s, records);
+    for (const export_format& format : s.formats) {
+      const run_figures exported = export_file(repeat, dir, format, records);
+      std::printf("%-24s %9lld %11.3f  %-20s %9.3f %8.2fx %12.0f %9ld\n", s.name.c_str(), records,
+                  made.seconds, format.label, exported.seconds, exported.seconds / made.seconds,
+                  records / exported.seconds, exported.peak_kib);
+      std::fflush(stdout);
+    }
+  }
+
+  // The peak of the first scenario's export against that of a 10 x 10 run's.
+  const scenario small{"SPHERES 10x10 smooth", "", "s10\n10\n1\n10\n0 0 0\nS", {SCENE}};
+  long long small_records = 0;
+  make_file(1, dir, small, small_records);
+  const run_figures small_export = export_file(1, dir, SCENE, small_records);
+  long long large_records = 0;
+  make_file(1, dir, scenarios[0], large_records);
+  const run_figures large_export = export_file(1, dir, SCENE, large_records);
+  std::printf("peak resident size of a .pov export: %lld records %ld KiB, %lld records %ld KiB\n",
+              large_records, large_export.peak_kib, small_records, small_export.peak_kib);
+
+  for (const char* name : {"/sphere.vo", "/answers", "/stdout", "/peak"}) unlink((dir + name).c_str());
+  rmdir(dir.c_str());
+  return 0;
+}
