@@ -100,7 +100,7 @@ void put_u32(char* at, uint32_t v) { std::memcpy(at, &v, 4); }
 
 class glb_writer : public mesh_format {
  public:
-  explicit glb_writer(output_buffer& out) : out_(out) {}
+  explicit glb_writer(output_buffer& out) : out_(out), writer_(out) {}
 
   bool needs_sizes() const override { return true; }
 
@@ -142,8 +142,8 @@ class glb_writer : public mesh_format {
       out_.put(std::string_view(chunk, sizeof chunk));
     }
     for (int k = 0; k < KINDS; ++k) {
-      vertex_regions_[k] = std::make_unique<file_region>(out_, bin_start + kinds_[k].vertex_offset);
-      index_regions_[k] = std::make_unique<file_region>(out_, bin_start + kinds_[k].index_offset);
+      vertex_regions_[k] = std::make_unique<file_region>(writer_, bin_start + kinds_[k].vertex_offset);
+      index_regions_[k] = std::make_unique<file_region>(writer_, bin_start + kinds_[k].index_offset);
     }
   }
 
@@ -175,6 +175,7 @@ class glb_writer : public mesh_format {
       vertex_regions_[k]->flush();
       index_regions_[k]->flush();
     }
+    writer_.drain();
     const std::string json = json_of(kinds_, bin_bytes_);
     if (json.size() != json_bytes_) throw mesh_error("the glTF JSON changed its length");
     out_.put_at(20, json.data(), json.size());
@@ -182,6 +183,7 @@ class glb_writer : public mesh_format {
 
  private:
   output_buffer& out_;
+  background_writer writer_;
   kind_layout kinds_[KINDS] = {};
   uint64_t bin_bytes_ = 0, json_bytes_ = 0;
   uint32_t base_[KINDS] = {};

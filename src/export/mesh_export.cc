@@ -2,10 +2,12 @@
 // sizes first, then one writing pass, or one per kind.
 #include "export/mesh_export.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "export/geometry.h"
+#include "export/record_pipe.h"
 #include "export/record_set.h"
 
 namespace {
@@ -13,6 +15,36 @@ namespace {
 constexpr size_t SPHERE_WORDS = 4, CONE_WORDS = 8, PLATE_WORDS = 13;
 static_assert(sizeof(sphere_record) == SPHERE_WORDS * sizeof(uint64_t), "a sphere's key is its four numbers");
 static_assert(sizeof(cone_record) == CONE_WORDS * sizeof(uint64_t), "a cone's key is its eight numbers");
+
+// The words of numbers bit for bit, but for the sign of zero: "-0.000" in the
+// file is the same place as "0.000", and its solid the same solid.
+void key_words(const double* numbers, size_t n, uint64_t* key) {
+  for (size_t i = 0; i < n; ++i) {
+    const double number = numbers[i] + 0.0;
+    std::memcpy(&key[i], &number, sizeof number);
+  }
+}
+
+// The key each solid is known by, in PLATE_WORDS words at most.
+void key_of(const sphere_record& s, uint64_t* key) { key_words(&s.centre.x, SPHERE_WORDS, key); }
+
+// A cone by its two ends in a fixed order, so a cone written from either end is
+// one solid.
+void key_of(const cone_record& c, uint64_t* key) {
+  uint64_t reversed[CONE_WORDS];
+  key_words(&c.base.x, CONE_WORDS, key);
+  key_words(&c.apex.x, CONE_WORDS / 2, reversed);
+  key_words(&c.base.x, CONE_WORDS / 2, reversed + CONE_WORDS / 2);
+  if (std::lexicographical_compare(reversed, reversed + CONE_WORDS, key, key + CONE_WORDS))
+    std::copy(reversed, reversed + CONE_WORDS, key);
+}
+
+// A plate by its outline: its corner count and corners, zeros after.
+void key_of(const plate_outline& p, uint64_t* key) {
+  double numbers[PLATE_WORDS] = {double(p.size())};
+  std::memcpy(numbers + 1, p.corner, p.size() * sizeof(vec3));
+  key_words(numbers, PLATE_WORDS, key);
+}
 
 class solid_feed : public solid_sink {
  public:
@@ -38,34 +70,35 @@ class solid_feed : public solid_sink {
   mesh_totals& totals() { return totals_; }
 
   void sphere(const sphere_record& s) override {
-    if (!wanted(SPHERES) || !first_time(SPHERES, &s, SPHERE_WORDS)) return;
+    if (!wanted(SPHERES) || !first_time(SPHERES, s)) return;
     add(SPHERES, sphere_size(unit_), [&] { place_sphere(unit_, s, options_.scale, mesh_); });
   }
 
-  // A cone is known by its two ends in a fixed order, so a cone written from
-  // either end is one solid.
   void cone(const cone_record& c) override {
-    if (!wanted(CONES)) return;
-    const cone_record reversed{c.apex, c.apex_radius, c.base, c.base_radius};
-    const bool in_order = std::memcmp(&c, &reversed, sizeof c) <= 0;
-    if (!first_time(CONES, in_order ? &c : &reversed, CONE_WORDS)) return;
+    if (!wanted(CONES) || !first_time(CONES, c)) return;
     add(CONES, cone_size(unit_, c), [&] { place_cone(unit_, c, options_.scale, mesh_); });
   }
 
-  // A plate is known by its outline: its corner count and corners, zeros after.
   void plate(const plate_outline& corners) override {
-    if (!wanted(POLYGONS)) return;
-    double key[PLATE_WORDS] = {double(corners.size())};
-    std::memcpy(key + 1, corners.corner, corners.size() * sizeof(vec3));
-    if (!first_time(POLYGONS, key, PLATE_WORDS)) return;
+    if (!wanted(POLYGONS) || !first_time(POLYGONS, corners)) return;
     add(POLYGONS, plate_size(corners.size()),
         [&] { place_plate(corners.corner, corners.size(), options_.scale, mesh_); });
+  }
+
+  // Readies the table for a record some records ahead of it.
+  template <typename Record>
+  void look_ahead(solid_kind kind, const Record& record) {
+    if (options_.keep_duplicates || replaying_ || !wanted(kind)) return;
+    uint64_t key[PLATE_WORDS];
+    key_of(record, key);
+    seen_[kind].prefetch(key);
   }
 
  private:
   bool wanted(solid_kind kind) const { return kind_ < 0 || kind_ == kind; }
 
-  bool first_time(solid_kind kind, const void* record, size_t words) {
+  template <typename Record>
+  bool first_time(solid_kind kind, const Record& record) {
     if (options_.keep_duplicates) return true;
     const uint64_t number = records_[kind]++;
     if (replaying_) {
@@ -75,15 +108,8 @@ class solid_feed : public solid_sink {
       totals_.merged += !first;
       return first;
     }
-    // Bit for bit, but for the sign of zero: "-0.000" in the file is the same
-    // place as "0.000", and its solid the same solid.
-    double numbers[PLATE_WORDS];
-    std::memcpy(numbers, record, words * sizeof(double));
     uint64_t key[PLATE_WORDS];
-    for (size_t i = 0; i < words; ++i) {
-      const double number = numbers[i] + 0.0;
-      std::memcpy(&key[i], &number, sizeof number);
-    }
+    key_of(record, key);
     if (seen_[kind].insert(key)) {
       if (counting_) firsts_[kind].push_back(number);
       return true;
@@ -120,11 +146,33 @@ class solid_feed : public solid_sink {
   bool counting_ = false;
 };
 
-// One pass of feed over input, with the records left out counted.
+// The records some way ahead of those the feed takes, for its look_ahead.
+class feed_ahead : public record_sink {
+ public:
+  explicit feed_ahead(solid_feed& feed) : feed_(feed) {}
+  void sphere(const sphere_record& s) override { feed_.look_ahead(SPHERES, s); }
+  void cone(const cone_record& c) override { feed_.look_ahead(CONES, c); }
+  void polygon(const polygon_record& p) override { feed_.look_ahead(POLYGONS, plate_corners(p)); }
+
+ private:
+  solid_feed& feed_;
+};
+
+// One pass of feed over input, with the records left out counted. The input is
+// read on this thread and meshed on another.
 void read_pass(const vo_source& input, solid_feed& feed, int kind, bool counting) {
   feed.start_pass(kind, counting);
   solid_filter solids(feed);
-  input.read(solids);
+  feed_ahead ahead(feed);
+  {
+    record_pipe pipe(solids, &ahead);
+    try {
+      input.read(pipe);
+    } catch (const record_pipe::stopped&) {
+      // The meshing side failed; finish says why.
+    }
+    pipe.finish();
+  }
   feed.totals().left_out = uint64_t(solids.left_out());
 }
 

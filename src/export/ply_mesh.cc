@@ -24,7 +24,7 @@ unsigned char srgb(double linear) {
 
 class ply_writer : public mesh_format {
  public:
-  explicit ply_writer(output_buffer& out) : out_(out) {}
+  explicit ply_writer(output_buffer& out) : out_(out), writer_(out) {}
 
   bool needs_sizes() const override { return true; }
 
@@ -46,8 +46,8 @@ class ply_writer : public mesh_format {
                       "end_header\n",
                       (unsigned long long)sizes.vertices(), (unsigned long long)sizes.triangles());
     out_.put(std::string_view(header, size_t(length)));
-    vertices_ = std::make_unique<file_region>(out_, uint64_t(length));
-    faces_ = std::make_unique<file_region>(out_, uint64_t(length) + VERTEX_BYTES * sizes.vertices());
+    vertices_ = std::make_unique<file_region>(writer_, uint64_t(length));
+    faces_ = std::make_unique<file_region>(writer_, uint64_t(length) + VERTEX_BYTES * sizes.vertices());
     for (int k = 0; k < KINDS; ++k) {
       for (int c = 0; c < 3; ++c) colour_[k][c] = srgb(KIND_COLOURS[k][c]);
     }
@@ -74,10 +74,12 @@ class ply_writer : public mesh_format {
   void finish() override {
     vertices_->flush();
     faces_->flush();
+    writer_.drain();
   }
 
  private:
   output_buffer& out_;
+  background_writer writer_;
   std::unique_ptr<file_region> vertices_, faces_;
   unsigned char colour_[KINDS][3];
   uint32_t base_ = 0;

@@ -14,15 +14,14 @@ uint64_t record_set::hash(const uint64_t* key) const {
 
 void record_set::grow() {
   std::vector<uint64_t> slots(slots_.empty() ? 64 : slots_.size() * 2, 0);
-  const size_t mask = slots.size() - 1;
-  for (const uint64_t slot : slots_) {
+  slots.swap(slots_);
+  const size_t mask = slots_.size() - 1;
+  for (const uint64_t slot : slots) {
     if (slot == 0) continue;
-    const size_t number = size_t(uint32_t(slot)) - 1;
-    size_t at = size_t(hash(&keys_[number * words_])) & mask;
-    while (slots[at] != 0) at = (at + 1) & mask;
-    slots[at] = slot;
+    size_t at = place(slot);
+    while (slots_[at] != 0) at = (at + 1) & mask;
+    slots_[at] = slot;
   }
-  slots_.swap(slots);
 }
 
 bool record_set::insert(const uint64_t* key) {
@@ -30,7 +29,7 @@ bool record_set::insert(const uint64_t* key) {
   const uint64_t h = hash(key);
   const uint64_t tag = h & 0xFFFFFFFF00000000ull;
   const size_t mask = slots_.size() - 1;
-  for (size_t at = size_t(h) & mask;; at = (at + 1) & mask) {
+  for (size_t at = place(h);; at = (at + 1) & mask) {
     const uint64_t slot = slots_[at];
     if (slot == 0) {
       slots_[at] = tag | (size() + 1);

@@ -15,12 +15,20 @@ class record_set {
 
   // Adds key (words 64-bit words); false when an equal key was added before.
   bool insert(const uint64_t* key);
+  // Asks for the table's memory where key will be looked for, some keys ahead
+  // of its insert: the table is larger than the caches, and this hides the wait.
+  void prefetch(const uint64_t* key) const {
+    if (!slots_.empty()) __builtin_prefetch(&slots_[place(hash(key))]);
+  }
   size_t size() const { return keys_.size() / words_; }
   // Empties the set and gives its memory back.
   void clear();
 
  private:
   uint64_t hash(const uint64_t* key) const;
+  // A key's first slot, from the half of its hash that its slot keeps, so that a
+  // larger table places its keys again without reading them.
+  size_t place(uint64_t hash) const { return size_t(hash >> 32) & (slots_.size() - 1); }
   void grow();
 
   size_t words_;

@@ -16,7 +16,7 @@ static_assert(sizeof HEADER <= 80, "the header is 80 bytes");
 
 class stl_writer : public mesh_format {
  public:
-  explicit stl_writer(output_buffer& out) : out_(out), facets_(out, 84) {}
+  explicit stl_writer(output_buffer& out) : out_(out), writer_(out), facets_(writer_, 84) {}
 
   void begin(const mesh_totals&) override {
     char header[84] = {};
@@ -50,12 +50,14 @@ class stl_writer : public mesh_format {
   void finish() override {
     if (count_ > UINT32_MAX) throw mesh_error("more facets than a binary STL can count");
     facets_.flush();
+    writer_.drain();
     const uint32_t count = uint32_t(count_);
     out_.put_at(80, reinterpret_cast<const char*>(&count), sizeof count);
   }
 
  private:
   output_buffer& out_;
+  background_writer writer_;
   file_region facets_;
   uint64_t count_ = 0;
 };
