@@ -127,8 +127,9 @@ TEST(MeshExportTest, AssimpLoadsEveryFormatWithTheFacesOfTheSummary) {
           << run.name << " " << format << ": " << info.output;
       // assimp joins vertices of equal position and normal: as many as written
       // where nothing else coincides, fewer in an STL, which repeats its corners.
-      if (format != std::string("stl"))
+      if (format != std::string("stl")) {
         EXPECT_LE(count_in(info.output, "Vertices:"), summary.vertices) << run.name << " " << format;
+      }
     }
   }
 }
@@ -220,7 +221,9 @@ TEST(MeshExportTest, EverySolidOfEveryShapeIsClosedOutwardAndDistinctWithTheReco
       // Twelve segments round and six bands hold a little less than the solids.
       EXPECT_GE(volume, 0.85 * records.total) << run.name << " " << format;
       EXPECT_LE(volume, records.total) << run.name << " " << format;
-      if (records.solids > 0) EXPECT_GT(volume, 0) << run.name << " " << format;
+      if (records.solids > 0) {
+        EXPECT_GT(volume, 0) << run.name << " " << format;
+      }
     }
   }
 }

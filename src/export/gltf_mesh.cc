@@ -5,6 +5,7 @@
 // the regions are written side by side as the solids come; the JSON, whose
 // POSITION bounds are known only at the end, is written with fixed-width
 // numbers first and again, equally long, at the end.
+#include <algorithm>
 #include <cfloat>
 #include <cstdarg>
 #include <cstdio>
@@ -18,6 +19,7 @@
 namespace {
 
 constexpr size_t VERTEX_BYTES = 6 * sizeof(float);
+constexpr size_t INDICES_AT_ONCE = 256;
 constexpr uint64_t HEADER_BYTES = 12, CHUNK_HEADER_BYTES = 8;
 constexpr int NUMBER_WIDTH = 24;  // "%.17g" of any float, which reads back as exactly that float
 
@@ -151,21 +153,27 @@ class glb_writer : public mesh_format {
   // rotation, so nothing is mirrored and the winding stays outward.
   void solid(solid_kind k, const solid_mesh& mesh) override {
     kind_layout& kind = kinds_[k];
+    float low[3] = {kind.low[0], kind.low[1], kind.low[2]},
+          high[3] = {kind.high[0], kind.high[1], kind.high[2]};
     char* vertices = vertex_regions_[k]->claim(mesh.vertex_count() * VERTEX_BYTES);
-    for (size_t v = 0; v < mesh.vertex_count(); ++v, vertices += VERTEX_BYTES) {
-      const float* p = &mesh.positions[3 * v];
-      const float* n = &mesh.normals[3 * v];
+    const float* p = mesh.positions.data();
+    const float* n = mesh.normals.data();
+    for (size_t v = 0; v < mesh.vertex_count(); ++v, vertices += VERTEX_BYTES, p += 3, n += 3) {
       const float vertex[6] = {p[0], p[2], -p[1], n[0], n[2], -n[1]};
       for (int i = 0; i < 3; ++i) {
-        if (vertex[i] < kind.low[i]) kind.low[i] = vertex[i];
-        if (vertex[i] > kind.high[i]) kind.high[i] = vertex[i];
+        low[i] = std::min(low[i], vertex[i]);
+        high[i] = std::max(high[i], vertex[i]);
       }
       std::memcpy(vertices, vertex, sizeof vertex);
     }
+    std::copy(low, low + 3, kind.low);
+    std::copy(high, high + 3, kind.high);
+    uint32_t indices[INDICES_AT_ONCE];
     char* to = index_regions_[k]->claim(mesh.index_count * sizeof(uint32_t));
-    for (size_t i = 0; i < mesh.index_count; ++i, to += sizeof(uint32_t)) {
-      const uint32_t index = base_[k] + mesh.indices[i];
-      std::memcpy(to, &index, sizeof index);
+    for (size_t first = 0; first < mesh.index_count; first += INDICES_AT_ONCE) {
+      const size_t count = std::min(INDICES_AT_ONCE, mesh.index_count - first);
+      for (size_t i = 0; i < count; ++i) indices[i] = base_[k] + mesh.indices[first + i];
+      std::memcpy(to + first * sizeof(uint32_t), indices, count * sizeof(uint32_t));
     }
     base_[k] += uint32_t(mesh.vertex_count());
   }

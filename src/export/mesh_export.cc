@@ -85,6 +85,9 @@ class solid_feed : public solid_sink {
         [&] { place_plate(corners.corner, corners.size(), options_.scale, mesh_); });
   }
 
+  // Whether look_ahead has work in this pass: only where the table is used.
+  bool looks_ahead() const { return !options_.keep_duplicates && !replaying_; }
+
   // Readies the table for a record some records ahead of it.
   template <typename Record>
   void look_ahead(solid_kind kind, const Record& record) {
@@ -165,7 +168,7 @@ void read_pass(const vo_source& input, solid_feed& feed, int kind, bool counting
   solid_filter solids(feed);
   feed_ahead ahead(feed);
   {
-    record_pipe pipe(solids, &ahead);
+    record_pipe pipe(solids, feed.looks_ahead() ? &ahead : nullptr);
     try {
       input.read(pipe);
     } catch (const record_pipe::stopped&) {

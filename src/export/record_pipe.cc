@@ -5,9 +5,7 @@
 #include <algorithm>
 
 record_pipe::record_pipe(record_sink& consumer, record_sink* ahead)
-    : consumer_(consumer), ahead_(ahead), thread_([this] { run(); }) {
-  filling_.reserve(BATCH);
-}
+    : consumer_(consumer), ahead_(ahead), filling_(empty_batch()), thread_([this] { run(); }) {}
 
 record_pipe::~record_pipe() {
   {
@@ -19,28 +17,10 @@ record_pipe::~record_pipe() {
   thread_.join();
 }
 
-record_pipe::item& record_pipe::next() {
-  if (filling_.size() == BATCH) hand_over();
-  filling_.emplace_back();
-  return filling_.back();
-}
-
-void record_pipe::sphere(const sphere_record& s) {
-  item& i = next();
-  i.kind = item::SPHERE;
-  i.sphere = s;
-}
-
-void record_pipe::cone(const cone_record& c) {
-  item& i = next();
-  i.kind = item::CONE;
-  i.cone = c;
-}
-
-void record_pipe::polygon(const polygon_record& p) {
-  item& i = next();
-  i.kind = item::POLYGON;
-  i.polygon = p;
+record_pipe::batch record_pipe::empty_batch() {
+  batch b;
+  b.words.reset(new uint64_t[BATCH_WORDS]);
+  return b;
 }
 
 void record_pipe::hand_over() {
@@ -49,19 +29,20 @@ void record_pipe::hand_over() {
   if (failed_) throw stopped{};
   full_.push_back(std::move(filling_));
   if (empty_.empty()) {
-    filling_ = std::vector<item>();
+    lock.unlock();
+    filling_ = empty_batch();
+    lock.lock();
   } else {
     filling_ = std::move(empty_.back());
     empty_.pop_back();
   }
-  filling_.clear();
-  filling_.reserve(BATCH);
+  filling_.used = filling_.records = 0;
   changed_.notify_all();
 }
 
 void record_pipe::finish() {
   try {
-    if (!filling_.empty()) hand_over();
+    if (filling_.records != 0) hand_over();
   } catch (const stopped&) {
     // The consumer's own failure follows.
   }
@@ -72,10 +53,27 @@ void record_pipe::finish() {
   if (failure_) std::rethrow_exception(failure_);
 }
 
-void record_pipe::hand(record_sink& sink, const item& i) {
-  if (i.kind == item::SPHERE) sink.sphere(i.sphere);
-  if (i.kind == item::CONE) sink.cone(i.cone);
-  if (i.kind == item::POLYGON) sink.polygon(i.polygon);
+size_t record_pipe::hand(record_sink& sink, const uint64_t* words) {
+  switch (words[0]) {
+    case SPHERE: {
+      sphere_record s;
+      std::memcpy(&s, words + 1, sizeof s);
+      sink.sphere(s);
+      return 1 + sizeof s / sizeof(uint64_t);
+    }
+    case CONE: {
+      cone_record c;
+      std::memcpy(&c, words + 1, sizeof c);
+      sink.cone(c);
+      return 1 + sizeof c / sizeof(uint64_t);
+    }
+    default: {
+      polygon_record p;
+      std::memcpy(&p, words + 1, sizeof p);
+      sink.polygon(p);
+      return 1 + sizeof p / sizeof(uint64_t);
+    }
+  }
 }
 
 void record_pipe::run() {
@@ -83,16 +81,21 @@ void record_pipe::run() {
   for (;;) {
     changed_.wait(lock, [this] { return !full_.empty() || ending_; });
     if (full_.empty()) break;
-    std::vector<item> batch = std::move(full_.front());
+    batch b = std::move(full_.front());
     full_.pop_front();
     changed_.notify_all();
     lock.unlock();
     if (!failed_) {
       try {
-        for (size_t i = 0; i < std::min(LOOK_AHEAD, batch.size()) && ahead_; ++i) hand(*ahead_, batch[i]);
-        for (size_t i = 0; i < batch.size(); ++i) {
-          if (ahead_ && i + LOOK_AHEAD < batch.size()) hand(*ahead_, batch[i + LOOK_AHEAD]);
-          hand(consumer_, batch[i]);
+        // ahead sees each record LOOK_AHEAD records before the consumer does.
+        const uint64_t* words = b.words.get();
+        const uint64_t* end = words + b.used;
+        const uint64_t* next_ahead = words;
+        for (size_t i = 0; ahead_ && i < LOOK_AHEAD && next_ahead < end; ++i)
+          next_ahead += hand(*ahead_, next_ahead);
+        while (words < end) {
+          if (ahead_ && next_ahead < end) next_ahead += hand(*ahead_, next_ahead);
+          words += hand(consumer_, words);
         }
       } catch (...) {
         failure_ = std::current_exception();
@@ -103,7 +106,7 @@ void record_pipe::run() {
       }
     }
     lock.lock();
-    empty_.push_back(std::move(batch));
+    empty_.push_back(std::move(b));
   }
   done_ = true;
   changed_.notify_all();

@@ -25,21 +25,26 @@ class stl_writer : public mesh_format {
     out_.put(std::string_view(header, sizeof header));
   }
 
+  // Each facet's normal from its corners as written, in float arithmetic: a
+  // slicer needs its direction, not more digits, and this is most of the work.
   void solid(solid_kind, const solid_mesh& mesh) override {
+    const float* p = mesh.positions.data();
     for (size_t t = 0; t < mesh.index_count; t += 3) {
       float facet[12];
-      for (int corner = 0; corner < 3; ++corner) {
-        std::memcpy(&facet[3 + 3 * corner], &mesh.positions[3 * size_t(mesh.indices[t + size_t(corner)])],
-                    3 * sizeof(float));
-      }
-      const double ax = facet[6] - facet[3], ay = facet[7] - facet[4], az = facet[8] - facet[5];
-      const double bx = facet[9] - facet[3], by = facet[10] - facet[4], bz = facet[11] - facet[5];
-      const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
-      const double n = std::sqrt(nx * nx + ny * ny + nz * nz);
-      const double k = n > 0 ? 1 / n : 0;
-      facet[0] = float(nx * k);
-      facet[1] = float(ny * k);
-      facet[2] = float(nz * k);
+      const float* a = p + 3 * size_t(mesh.indices[t]);
+      const float* b = p + 3 * size_t(mesh.indices[t + 1]);
+      const float* c = p + 3 * size_t(mesh.indices[t + 2]);
+      const float ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+      const float vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
+      const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+      const float n = std::sqrt(nx * nx + ny * ny + nz * nz);
+      const float k = n > 0 ? 1 / n : 0;
+      facet[0] = nx * k;
+      facet[1] = ny * k;
+      facet[2] = nz * k;
+      std::memcpy(facet + 3, a, 3 * sizeof(float));
+      std::memcpy(facet + 6, b, 3 * sizeof(float));
+      std::memcpy(facet + 9, c, 3 * sizeof(float));
       char* bytes = facets_.claim(50);
       std::memcpy(bytes, facet, sizeof facet);
       bytes[48] = bytes[49] = 0;
