@@ -105,6 +105,8 @@ class glb_writer : public mesh_format {
   explicit glb_writer(output_buffer& out) : out_(out), writer_(out) {}
 
   bool needs_sizes() const override { return true; }
+  // Each kind has its own regions, bounds and vertex count.
+  bool kinds_apart() const override { return true; }
 
   void begin(const mesh_totals& sizes) override {
     uint64_t bin = 0;

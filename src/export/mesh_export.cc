@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "export/geometry.h"
 #include "export/record_pipe.h"
@@ -48,8 +50,8 @@ void key_of(const plate_outline& p, uint64_t* key) {
 
 class solid_feed : public solid_sink {
  public:
-  solid_feed(const export_options& options, mesh_format& format)
-      : options_(options), format_(format), unit_(make_unit_solids(options.resolution)) {}
+  solid_feed(const export_options& options, const unit_solids& unit, mesh_format& format)
+      : options_(options), format_(format), unit_(unit) {}
 
   // A pass over the solids of one kind, or of all (kind < 0), counting or writing.
   // A writing pass after a counting pass takes the counting pass's word on which
@@ -137,7 +139,7 @@ class solid_feed : public solid_sink {
 
   const export_options& options_;
   mesh_format& format_;
-  const unit_solids unit_;
+  const unit_solids& unit_;
   record_set seen_[KINDS] = {record_set(SPHERE_WORDS), record_set(CONE_WORDS), record_set(PLATE_WORDS)};
   std::vector<uint64_t> firsts_[KINDS];  // in a counting pass: the numbers of the records seen first
   uint64_t records_[KINDS] = {};         // of the pass, by kind
@@ -161,24 +163,6 @@ class feed_ahead : public record_sink {
   solid_feed& feed_;
 };
 
-// One pass of feed over input, with the records left out counted. The input is
-// read on this thread and meshed on another.
-void read_pass(const vo_source& input, solid_feed& feed, int kind, bool counting) {
-  feed.start_pass(kind, counting);
-  solid_filter solids(feed);
-  feed_ahead ahead(feed);
-  {
-    record_pipe pipe(solids, feed.looks_ahead() ? &ahead : nullptr);
-    try {
-      input.read(pipe);
-    } catch (const record_pipe::stopped&) {
-      // The meshing side failed; finish says why.
-    }
-    pipe.finish();
-  }
-  feed.totals().left_out = uint64_t(solids.left_out());
-}
-
 void add_to(mesh_totals& sum, const mesh_totals& part) {
   for (int k = 0; k < KINDS; ++k) {
     sum.kind[k].solids += part.kind[k].solids;
@@ -188,27 +172,69 @@ void add_to(mesh_totals& sum, const mesh_totals& part) {
   sum.merged += part.merged;
 }
 
+// Hands each record to the sink for its kind.
+class kind_fan : public record_sink {
+ public:
+  explicit kind_fan(record_sink* const* by_kind) : by_kind_(by_kind) {}
+  void sphere(const sphere_record& s) override { by_kind_[SPHERES]->sphere(s); }
+  void cone(const cone_record& c) override { by_kind_[CONES]->cone(c); }
+  void polygon(const polygon_record& p) override { by_kind_[POLYGONS]->polygon(p); }
+
+ private:
+  record_sink* const* by_kind_;
+};
+
+// One pass over input, read on this thread and meshed on one thread per feed:
+// one feed of kind (all kinds when below 0), or one feed per kind for a format
+// whose kinds lie apart. Returns the feeds' totals, the records left out among them.
+mesh_totals read_pass(const vo_source& input, std::vector<std::unique_ptr<solid_feed>>& feeds, int kind,
+                      bool counting) {
+  std::vector<std::unique_ptr<solid_filter>> filters;
+  std::vector<std::unique_ptr<feed_ahead>> aheads;
+  std::vector<std::unique_ptr<record_pipe>> pipes;
+  for (size_t i = 0; i < feeds.size(); ++i) {
+    feeds[i]->start_pass(feeds.size() == 1 ? kind : int(i), counting);
+    filters.push_back(std::make_unique<solid_filter>(*feeds[i]));
+    aheads.push_back(std::make_unique<feed_ahead>(*feeds[i]));
+    pipes.push_back(std::make_unique<record_pipe>(*filters[i], feeds[i]->looks_ahead() ? aheads[i].get() : nullptr));
+  }
+  record_sink* by_kind[KINDS];
+  for (int k = 0; k < KINDS; ++k) by_kind[k] = pipes[feeds.size() == 1 ? 0 : size_t(k)].get();
+  kind_fan fan(by_kind);
+  try {
+    input.read(fan);
+  } catch (const record_pipe::stopped&) {
+    // A meshing side failed; its finish says why.
+  }
+  mesh_totals totals{};
+  for (size_t i = 0; i < feeds.size(); ++i) {
+    pipes[i]->finish();
+    add_to(totals, feeds[i]->totals());
+    totals.left_out += uint64_t(filters[i]->left_out());
+  }
+  return totals;
+}
+
 }  // namespace
 
 export_result export_mesh(const vo_source& input, mesh_format& format, const export_options& options) {
-  solid_feed feed(options, format);
+  const unit_solids unit = make_unit_solids(options.resolution);
+  std::vector<std::unique_ptr<solid_feed>> feeds;
+  for (int k = 0; k < (format.kinds_apart() ? KINDS : 1); ++k)
+    feeds.push_back(std::make_unique<solid_feed>(options, unit, format));
   mesh_totals sizes{};
-  if (format.needs_sizes()) {
-    read_pass(input, feed, -1, true);
-    sizes = feed.totals();
-  }
+  if (format.needs_sizes()) sizes = read_pass(input, feeds, -1, true);
   format.begin(sizes);
   mesh_totals written{};
   if (format.kind_by_kind()) {
     for (int kind = 0; kind < KINDS; ++kind) {
       format.begin_kind(solid_kind(kind));
-      read_pass(input, feed, kind, false);
-      add_to(written, feed.totals());
-      written.left_out = feed.totals().left_out;  // every pass sees every record
+      const mesh_totals part = read_pass(input, feeds, kind, false);
+      add_to(written, part);
+      written.left_out = part.left_out;  // every pass sees every record
     }
   } else {
-    read_pass(input, feed, -1, false);
-    written = feed.totals();
+    written = read_pass(input, feeds, -1, false);
   }
   if (format.needs_sizes() && std::memcmp(&written.kind, &sizes.kind, sizeof sizes.kind) != 0) {
     throw mesh_error("the input changed while it was read");

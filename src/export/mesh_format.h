@@ -39,6 +39,9 @@ class mesh_format {
   virtual bool needs_sizes() const { return false; }
   // Whether the solids come kind by kind, each kind from a pass of its own.
   virtual bool kind_by_kind() const { return false; }
+  // Whether solid may be called for different kinds at once, from a thread per
+  // kind (each kind's solids still in order): a format whose kinds lie apart.
+  virtual bool kinds_apart() const { return false; }
   // sizes: what will be written, or zeros when the format did not ask.
   virtual void begin(const mesh_totals& sizes) = 0;
   virtual void begin_kind(solid_kind) {}
