@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <set>
@@ -169,7 +171,7 @@ TEST(MeshExportTest, EverySolidOfEveryShapeIsClosedOutwardAndDistinctWithTheReco
     ASSERT_EQ(made.status, 0) << run.name;
     const bool ctds = !run.options.empty() && run.options.back() == "-CT";
     const record_volumes records = distinct_volumes(made.file, ctds);
-    std::vector<point3> ply_corners;
+    std::vector<std::array<point3, 3>> ply_triangles;
     for (const char* format : FORMATS) {
       const std::string name = std::string("mesh.") + format;
       const command_result exported = export_to(dir, name, "--resolution 12");
@@ -182,10 +184,15 @@ TEST(MeshExportTest, EverySolidOfEveryShapeIsClosedOutwardAndDistinctWithTheReco
       if (format == std::string("ply")) meshes = {read_ply(bytes, problem)};
       if (format == std::string("obj")) meshes = read_obj(bytes, problem);
       if (format == std::string("stl")) {
-        // The STL holds the PLY's triangles (both z up, in file order): the
-        // PLY's solids stand for its own.
+        // The STL holds the PLY's triangles, both z up (the STL's in file
+        // order, the PLY's kind by kind): the PLY's solids stand for its own.
         const read_mesh stl = read_stl(bytes, problem);
-        EXPECT_EQ(stl.positions, ply_corners) << run.name;
+        std::vector<std::array<point3, 3>> stl_triangles;
+        for (size_t t = 0; t + 2 < stl.positions.size(); t += 3)
+          stl_triangles.push_back({stl.positions[t], stl.positions[t + 1], stl.positions[t + 2]});
+        std::sort(stl_triangles.begin(), stl_triangles.end());
+        std::sort(ply_triangles.begin(), ply_triangles.end());
+        EXPECT_TRUE(stl_triangles == ply_triangles) << run.name;
         EXPECT_EQ(long(stl.triangles.size()), summary.faces) << run.name;
         continue;
       }
@@ -196,9 +203,8 @@ TEST(MeshExportTest, EverySolidOfEveryShapeIsClosedOutwardAndDistinctWithTheReco
       for (const read_mesh& mesh : meshes) {
         triangles += long(mesh.triangles.size());
         if (format == std::string("ply")) {
-          for (const auto& t : mesh.triangles) {
-            for (uint32_t c : t) ply_corners.push_back(mesh.positions[c]);
-          }
+          for (const auto& t : mesh.triangles)
+            ply_triangles.push_back({mesh.positions[t[0]], mesh.positions[t[1]], mesh.positions[t[2]]});
         }
         for (solid_shape& solid : solids_of(mesh)) {
           ++solids;

@@ -102,8 +102,9 @@ TEST(MeshFormatsTest, EachSolidIsClosedFacesOutwardAndHoldsAboutItsVolume) {
   }
 }
 
-// The STL holds the PLY's triangles, both in the tool's axes and in file order,
-// each with a unit facet normal on the side its corners wind to.
+// The STL holds the PLY's triangles, both in the tool's axes, each with a unit
+// facet normal on the side its corners wind to. The file is in kind order, so
+// the STL's file order and the PLY's kind by kind agree triangle for triangle.
 TEST(MeshFormatsTest, TheStlHoldsThePlysTrianglesWithTheirFacetNormals) {
   const std::string file = scene_file({"sphere { center 1 2 3 radius 2 }",
                                        "cone { base 0 0 0 base_radius 1 apex 0 0 3 apex_radius 0 }",

@@ -196,7 +196,8 @@ mesh_totals read_pass(const vo_source& input, std::vector<std::unique_ptr<solid_
     feeds[i]->start_pass(feeds.size() == 1 ? kind : int(i), counting);
     filters.push_back(std::make_unique<solid_filter>(*feeds[i]));
     aheads.push_back(std::make_unique<feed_ahead>(*feeds[i]));
-    pipes.push_back(std::make_unique<record_pipe>(*filters[i], feeds[i]->looks_ahead() ? aheads[i].get() : nullptr));
+    pipes.push_back(
+        std::make_unique<record_pipe>(*filters[i], feeds[i]->looks_ahead() ? aheads[i].get() : nullptr));
   }
   record_sink* by_kind[KINDS];
   for (int k = 0; k < KINDS; ++k) by_kind[k] = pipes[feeds.size() == 1 ? 0 : size_t(k)].get();
