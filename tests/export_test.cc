@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -119,8 +118,11 @@ TEST(ExportTest, HelpAndVersionGoToStandardOutputWithStatusZero) {
   EXPECT_NE(help.output.find("--no-camera"), std::string::npos);
   const command_result version = run_command(std::string(EXPORT_BIN) + " --version", false);
   EXPECT_EQ(version.status, 0);
-  EXPECT_TRUE(std::regex_match(version.output, std::regex("orbiform-export [0-9]+\\.[0-9]+\n")))
+  unsigned major = 0, minor = 0;
+  char end = 0;
+  EXPECT_EQ(std::sscanf(version.output.c_str(), "orbiform-export %u.%u%c", &major, &minor, &end), 3)
       << version.output;
+  EXPECT_EQ(end, '\n') << version.output;
 }
 
 TEST(ExportTest, OptionsTakeTheirValueEitherWayAndExtensionsAnyCase) {
@@ -229,6 +231,21 @@ TEST(ExportTest, PovRayFramesTheWholeShapeInAWideAndATallPicture) {
   }
 }
 
+TEST(ExportTest, AShapeWithNothingToShowStillGetsASoundCamera) {
+  if (!have("povray")) GTEST_SKIP() << "povray is not installed (Debian: povray)";
+  scratch_dir dir;
+  write_file(dir.file("sphere.vo"),
+             "\n/*\n*/\nsphere { center 5 5 5 radius 0 }\n\n// TOTAL # SPHERES  = 1\n"
+             "// TOTAL # CONES OR POLYGONS = 0");
+  ASSERT_EQ(export_file(dir.file("sphere.vo"), dir.file("scene.pov")).status, 0);
+  const std::string scene = read_file(dir.file("scene.pov"));
+  EXPECT_EQ(scene.find("nan"), std::string::npos) << scene;
+  EXPECT_EQ(scene.find("inf"), std::string::npos) << scene;
+  picture image;
+  EXPECT_EQ(render(dir, "scene.pov", 64, 48, image).status, 0);
+  EXPECT_EQ(shape_pixels(image).count, 0);
+}
+
 TEST(ExportTest, DeclarationsWithoutCameraAreIncludedInASceneOfOnesOwn) {
   if (!have("povray")) GTEST_SKIP() << "povray is not installed (Debian: povray)";
   const std::string one_sphere =
@@ -283,7 +300,17 @@ TEST(ExportTest, DeclarationsWithoutCameraAreIncludedInASceneOfOnesOwn) {
 // normals and duplicates merged). Streaming writes in file order and no "-0", and
 // the scene's camera changed; each kind's objects, in their order, are the same.
 std::string without_negative_zeros(const std::string& text) {
-  return std::regex_replace(text, std::regex("(^|[^0-9.e])-0(?![0-9.e])"), "$010");
+  auto part_of_number = [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == 'e';
+  };
+  std::string plain;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool negative_zero = text[i] == '-' && i + 1 < text.size() && text[i + 1] == '0' &&
+                               (i == 0 || !part_of_number(text[i - 1])) &&
+                               (i + 2 == text.size() || !part_of_number(text[i + 2]));
+    if (!negative_zero) plain += text[i];
+  }
+  return plain;
 }
 
 std::map<std::string, std::vector<std::string>> scene_objects(const std::string& scene) {

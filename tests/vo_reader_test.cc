@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -178,6 +179,50 @@ TEST(VoReaderTest, RecordsInOtherSpellingsReadTheSameValues) {
   EXPECT_EQ(std::memcmp(&a.cones[0], &b.cones[0], sizeof(cone_record)), 0);
   EXPECT_TRUE(std::signbit(a.spheres[0].centre.y));  // "-0.000" is read as strtod reads it
   EXPECT_EQ(a.cones[0].apex.z, 0.125);
+}
+
+TEST(VoReaderTest, SphereLinesOfEverySpellingReadAsStrtodReadsTheirWords) {
+  // Numbers of every width on either side of the point, signs, exponents and
+  // gaps of spaces or tabs, in a seeded stream: the fast reading of the tool's
+  // form and the general one must agree with strtod on every line.
+  uint64_t seed = 12345;
+  auto next = [&](int below) {
+    seed = seed * 6364136223846793005u + 1442695040888963407u;
+    return int((seed >> 33) % uint64_t(below));
+  };
+  auto number = [&] {
+    std::string text = next(4) == 0 ? "-" : next(20) == 0 ? "+" : "";
+    for (int i = next(10); i > 0; --i) text += char('0' + next(10));
+    if (next(8) != 0) text += '.';
+    for (int i = next(4) == 0 ? next(10) : 3; i > 0; --i) text += char('0' + next(10));
+    if (next(20) == 0) text += "e" + std::to_string(next(7) - 3);
+    return text;
+  };
+  auto gap = [&] { return next(10) == 0 ? std::string("\t") : std::string(size_t(1 + next(3)), ' '); };
+  for (int i = 0; i < 20000; ++i) {
+    std::vector<std::string> words = {number(), number(), number(), number()};
+    const std::string line = "sphere" + gap() + "{" + gap() + "center" + gap() + words[0] + gap() + words[1] +
+                             gap() + words[2] + gap() + "radius" + gap() + words[3] + gap() + "}" +
+                             (next(5) == 0 ? " " : "");
+    std::string why;
+    bool valid = true;
+    std::vector<double> values;
+    for (const std::string& word : words) {
+      char* end = nullptr;
+      values.push_back(std::strtod(word.c_str(), &end));
+      valid = valid && !word.empty() && end == word.c_str() + word.size() && std::isfinite(values.back());
+    }
+    const std::string file =
+        SCENE_HEADER + "\r\n" + line + "\r\n\r\n// TOTAL # SPHERES  = 1\r\n// TOTAL # CONES OR POLYGONS = 0";
+    try {
+      const collected read = read_all(file);
+      ASSERT_TRUE(valid) << line;
+      const sphere_record expected{{values[0], values[1], values[2]}, values[3]};
+      ASSERT_EQ(std::memcmp(&read.spheres.at(0), &expected, sizeof expected), 0) << line;
+    } catch (const vo_error& error) {
+      ASSERT_FALSE(valid) << line << ": " << error.what();
+    }
+  }
 }
 
 TEST(VoReaderTest, AFileOfManyBuffersReadsEveryRecordFromDiskAsFromMemory) {

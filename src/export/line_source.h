@@ -10,7 +10,7 @@
 class line_source {
  public:
   static constexpr size_t CAPACITY = 64 * 1024;  // also the longest line
-  static constexpr size_t SLACK = 16;  // bytes readable past the end of any line given, for word-wide reads
+  static constexpr size_t SLACK = 32;  // bytes readable past the end of any line given, for word-wide reads
 
   // Reads file (unbuffered by stdio: this buffer is the only one), or with file
   // null the bytes. Throws input_error when the first read fails.

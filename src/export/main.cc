@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), error.what());
     }
     written = out.flush();
-    reason = errno;
+    reason = out.error();
   }
   if (std::fclose(file) != 0 && written) {
     written = false;

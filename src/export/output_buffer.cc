@@ -1,6 +1,7 @@
 // Numbers through std::to_chars, and the file's three-decimal values as integers.
 #include "export/output_buffer.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +21,7 @@ bool output_buffer::flush() {
   if (size != 0 && !failed_) {
     if (file_ != nullptr) {
       failed_ = std::fwrite(buffer_.get(), 1, size, file_) != size;
+      if (failed_) error_ = errno != 0 ? errno : EIO;
     } else {
       text_->append(buffer_.get(), size);
     }

@@ -37,8 +37,9 @@ class output_buffer {
   void put_rounded(double value);
   void put_count(unsigned long long value);
 
-  // Hands on what is buffered; false if any write so far failed (errno is set).
+  // Hands on what is buffered; false if any write so far failed.
   bool flush();
+  int error() const { return error_; }  // the errno of the first failed write
 
   // Hands on what is buffered, then writes bytes at offset from the start of the
   // output, which is not moved: for formats that lay out parts side by side or
@@ -59,4 +60,5 @@ class output_buffer {
   char* at_;
   char* limit_;
   bool failed_ = false;
+  int error_ = 0;
 };

@@ -116,9 +116,11 @@ class record_scan {
   }
 
  private:
+  // Eight bytes, the first the lowest, on a machine of either byte order.
   static uint64_t load(const char* p) {
     uint64_t bytes;
-    std::memcpy(&bytes, p, sizeof bytes);  // little-endian: the first byte is the lowest
+    std::memcpy(&bytes, p, sizeof bytes);
+    if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) bytes = __builtin_bswap64(bytes);
     return bytes;
   }
   bool many_spaces() {
