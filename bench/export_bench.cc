@@ -4,7 +4,9 @@
 // that of a small file's export. Checks that every record is accounted for.
 // Then the binary meshes' bytes per second against cat's, side by side.
 //
-//   export_bench [--repeat N] [--quick] [DIRECTORY]
+//   export_bench [--repeat N] [--quick] [--meshes] [DIRECTORY]
+//
+// --meshes runs only the comparison of the binary meshes with cat.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -201,9 +203,14 @@ void mesh_throughput(int repeat, const std::string& dir, bool quick) {
     double export_best = 1e300, cat_best = 1e300;
     long long bytes = 0;
     for (int i = 0; i < repeat; ++i) {
+      // Each run starts with nothing left to write back from the one before,
+      // and without a file of its name to replace.
+      unlink((dir + "/" + output).c_str());
+      sync();
       const run_figures exported = run(dir, {EXPORT_BIN, "--resolution=8", "sphere.vo", output}, "");
       export_best = std::min(export_best, exported.wall_seconds);
       bytes = file_size(dir + "/" + output);
+      sync();
       cat_best = std::min(cat_best, cat_seconds(dir, output, "copy"));
       unlink((dir + "/copy").c_str());
     }
@@ -223,11 +230,13 @@ void mesh_throughput(int repeat, const std::string& dir, bool quick) {
 int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "--peak-of") == 0) return report_peak_of(argv + 2);
   int repeat = 3;
-  bool quick = false;
+  bool quick = false, meshes_only = false;
   std::string base = "/tmp";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
       repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--meshes") == 0) {
+      meshes_only = true;
     } else if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
       repeat = 1;
@@ -264,6 +273,13 @@ int main(int argc, char** argv) {
       {"SPHERES " + m + "x" + m + " smooth", "", "s" + m + "\n" + m + "\n1\n10\n0 0 0\nS", {MESH}},
       {"SPIRALS 1 turn of " + u, "", "pf1\n" + u + "\n1\n2\n1\n10\n0 0 0\nS", {MESH}},
   };
+
+  if (meshes_only) {
+    mesh_throughput(repeat, dir, quick);
+    for (const char* name : {"/sphere.vo", "/answers", "/stdout", "/peak"}) unlink((dir + name).c_str());
+    rmdir(dir.c_str());
+    return 0;
+  }
 
   std::printf("%-24s %9s %11s  %-20s %9s %9s %12s %9s\n", "shape", "records", "orbiform s", "format",
               "export s", "/orbiform", "records/s", "peak KiB");

@@ -15,8 +15,8 @@
 
 class background_writer {
  public:
-  static constexpr size_t PIECE = size_t(1) << 20;  // bytes of one buffer
-  static constexpr size_t PIECES = 8;               // buffers in all, written or being filled
+  static constexpr size_t PIECE = size_t(1) << 19;  // bytes of one buffer
+  static constexpr size_t PIECES = 20;              // buffers in all, written or being filled
 
   explicit background_writer(output_buffer& out);
   ~background_writer();  // writes what is queued, then ends the thread

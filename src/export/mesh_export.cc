@@ -28,15 +28,20 @@ void key_words(const double* numbers, size_t n, uint64_t* key) {
 }
 
 // The key each solid is known by, in PLATE_WORDS words at most.
-void key_of(const sphere_record& s, uint64_t* key) { key_words(&s.centre.x, SPHERE_WORDS, key); }
+void key_of(const sphere_record& s, uint64_t* key) {
+  double numbers[SPHERE_WORDS];
+  std::memcpy(numbers, &s, sizeof s);
+  key_words(numbers, SPHERE_WORDS, key);
+}
 
 // A cone by its two ends in a fixed order, so a cone written from either end is
 // one solid.
 void key_of(const cone_record& c, uint64_t* key) {
+  double numbers[CONE_WORDS];
+  std::memcpy(numbers, &c, sizeof c);
   uint64_t reversed[CONE_WORDS];
-  key_words(&c.base.x, CONE_WORDS, key);
-  key_words(&c.apex.x, CONE_WORDS / 2, reversed);
-  key_words(&c.base.x, CONE_WORDS / 2, reversed + CONE_WORDS / 2);
+  key_words(numbers, CONE_WORDS, key);
+  std::rotate_copy(key, key + CONE_WORDS / 2, key + CONE_WORDS, reversed);
   if (std::lexicographical_compare(reversed, reversed + CONE_WORDS, key, key + CONE_WORDS))
     std::copy(reversed, reversed + CONE_WORDS, key);
 }
@@ -175,13 +180,13 @@ void add_to(mesh_totals& sum, const mesh_totals& part) {
 // Hands each record to the sink for its kind.
 class kind_fan : public record_sink {
  public:
-  explicit kind_fan(record_sink* const* by_kind) : by_kind_(by_kind) {}
+  explicit kind_fan(record_pipe* const* by_kind) : by_kind_(by_kind) {}
   void sphere(const sphere_record& s) override { by_kind_[SPHERES]->sphere(s); }
   void cone(const cone_record& c) override { by_kind_[CONES]->cone(c); }
   void polygon(const polygon_record& p) override { by_kind_[POLYGONS]->polygon(p); }
 
  private:
-  record_sink* const* by_kind_;
+  record_pipe* const* by_kind_;  // a final class: its calls are direct
 };
 
 // One pass over input, read on this thread and meshed on one thread per feed:
@@ -199,7 +204,7 @@ mesh_totals read_pass(const vo_source& input, std::vector<std::unique_ptr<solid_
     pipes.push_back(
         std::make_unique<record_pipe>(*filters[i], feeds[i]->looks_ahead() ? aheads[i].get() : nullptr));
   }
-  record_sink* by_kind[KINDS];
+  record_pipe* by_kind[KINDS];
   for (int k = 0; k < KINDS; ++k) by_kind[k] = pipes[feeds.size() == 1 ? 0 : size_t(k)].get();
   kind_fan fan(by_kind);
   try {

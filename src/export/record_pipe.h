@@ -15,7 +15,7 @@
 
 #include "export/vo_reader.h"
 
-class record_pipe : public record_sink {
+class record_pipe final : public record_sink {
  public:
   // Thrown at the reading side when the using side has failed: reading stops.
   struct stopped {};
