@@ -44,7 +44,7 @@ class record_pipe final : public record_sink {
     size_t used = 0;  // words
     size_t records = 0;
   };
-  static constexpr size_t BATCH_WORDS = 64 * 1024, BATCHES = 4, LOOK_AHEAD = 16;
+  static constexpr size_t BATCH_WORDS = 32 * 1024, BATCHES = 8, LOOK_AHEAD = 16;
   static constexpr size_t MOST_WORDS = 1 + sizeof(polygon_record) / sizeof(uint64_t);
 
   void put(kind k, const void* record, size_t size) {
