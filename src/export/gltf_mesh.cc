@@ -109,6 +109,7 @@ class glb_writer : public mesh_format {
   bool kinds_apart() const override { return true; }
 
   void begin(const mesh_totals& sizes) override {
+    require_little_endian();
     uint64_t bin = 0;
     for (int k = 0; k < KINDS; ++k) {
       kind_layout& kind = kinds_[k];

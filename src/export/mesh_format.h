@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -31,6 +32,15 @@ class mesh_error : public std::runtime_error {
  public:
   explicit mesh_error(const std::string& what) : std::runtime_error(what) {}
 };
+
+// The binary formats are little-endian and their writers lay out the machine's
+// own numbers: on a big-endian machine they refuse rather than write them wrong.
+inline void require_little_endian() {
+  const uint16_t one = 1;
+  unsigned char first;
+  std::memcpy(&first, &one, 1);
+  if (first != 1) throw mesh_error("binary meshes are written on little-endian machines only");
+}
 
 class mesh_format {
  public:

@@ -32,6 +32,7 @@ class ply_writer : public mesh_format {
   bool kinds_apart() const override { return true; }
 
   void begin(const mesh_totals& sizes) override {
+    require_little_endian();
     if (sizes.vertices() > UINT32_MAX)
       throw mesh_error("more vertices than a PLY of 32-bit indices can hold");
     char header[1024];

@@ -19,6 +19,7 @@ class stl_writer : public mesh_format {
   explicit stl_writer(output_buffer& out) : out_(out), writer_(out), facets_(writer_, 84) {}
 
   void begin(const mesh_totals&) override {
+    require_little_endian();
     char header[84] = {};
     std::memset(header, ' ', 80);
     std::memcpy(header, HEADER, sizeof HEADER - 1);
