@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
 
 #include "export/geometry.h"
 
@@ -59,6 +60,7 @@ const cone_pattern& pattern_of(const unit_solids& unit, const cone_record& cone)
 }  // namespace
 
 unit_solids make_unit_solids(int segments) {
+  if (segments < 3 || size_t(segments) > MOST_SEGMENTS) throw std::invalid_argument("segments from 3 to 256");
   unit_solids unit;
   unit.segments = segments;
   unit.bands = std::max(2, segments / 2);
@@ -157,12 +159,27 @@ void place_cone(const unit_solids& unit, const cone_record& cone, double scale, 
   // length, the same for every j since out_j is a unit vector across w.
   const double slope = cone.base_radius - cone.apex_radius;
   const double across = 1 / std::sqrt(height * height + slope * slope);
+  // Both rims go the same way round with the same normals: each direction and
+  // its normal are worked out once.
+  vec3 outs[MOST_SEGMENTS];
+  float normals[MOST_SEGMENTS][3];
+  for (size_t j = 0; j < n; ++j) {
+    outs[j] = u * unit.cosine[j] + v * unit.sine[j];
+    const vec3 normal = (outs[j] * height + w * slope) * across;
+    normals[j][0] = float(normal.x);
+    normals[j][1] = float(normal.y);
+    normals[j][2] = float(normal.z);
+  }
   size_t next = 0;
   const auto rim = [&](vec3 centre, double radius) {
     const size_t first = next;
-    for (size_t j = 0; j < n; ++j) {
-      const vec3 out = u * unit.cosine[j] + v * unit.sine[j];
-      set(mesh, next++, (centre + out * radius) * scale, (out * height + w * slope) * across);
+    for (size_t j = 0; j < n; ++j, ++next) {
+      const vec3 position = (centre + outs[j] * radius) * scale;
+      float* p = &mesh.positions[3 * next];
+      p[0] = float(position.x);
+      p[1] = float(position.y);
+      p[2] = float(position.z);
+      std::copy_n(normals[j], 3, &mesh.normals[3 * next]);
     }
     return first;
   };

@@ -34,6 +34,9 @@ struct cone_pattern {
   uint32_t vertices;
 };
 
+// The most segments round a solid: --resolution's limit.
+constexpr size_t MOST_SEGMENTS = 256;
+
 struct unit_solids {
   int segments;                // around each sphere and cone
   int bands;                   // from pole to pole of a sphere: segments / 2, at least 2
@@ -43,6 +46,7 @@ struct unit_solids {
   cone_pattern frustum, tip_at_apex, tip_at_base;
 };
 
+// segments: from 3 to MOST_SEGMENTS.
 unit_solids make_unit_solids(int segments);
 
 mesh_size sphere_size(const unit_solids& unit);
