@@ -2,14 +2,19 @@
 // time orbiform takes to write the same file as the yardstick: records per
 // second, processor time against the tool's, and the peak resident size against
 // that of a small file's export. Checks that every record is accounted for.
+// Then the binary meshes' bytes per second against cat's, side by side.
 //
-//   export_bench [--repeat N] [--quick] [DIRECTORY]
+//   export_bench [--repeat N] [--quick] [--meshes] [DIRECTORY]
+//
+// --meshes runs only the comparison of the binary meshes with cat.
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -42,7 +47,8 @@ struct scenario {
 struct run_figures {
   double seconds;
   long peak_kib;
-  std::string out;  // standard output
+  std::string out;          // standard output
+  double wall_seconds = 0;  // on the clock, for rates of bytes against cat's
 };
 
 [[noreturn]] void fail(const std::string& why) {
@@ -80,6 +86,7 @@ int report_peak_of(char** command) {
 // through --peak-of so that the peak is the command's own.
 run_figures run(const std::string& dir, const std::vector<std::string>& command, const std::string& input) {
   const std::string out_path = dir + "/stdout", peak_path = dir + "/peak";
+  const auto start = std::chrono::steady_clock::now();
   const pid_t child = fork();
   if (child == 0) {
     const int in = open(input.empty() ? "/dev/null" : (dir + "/" + input).c_str(), O_RDONLY);
@@ -99,7 +106,8 @@ run_figures run(const std::string& dir, const std::vector<std::string>& command,
   rusage usage{};
   wait4(child, &status, 0, &usage);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(command[0] + " failed in " + dir);
-  return {processor_seconds(usage), std::atol(read_all(peak_path).c_str()), read_all(out_path)};
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  return {processor_seconds(usage), std::atol(read_all(peak_path).c_str()), read_all(out_path), wall};
 }
 
 run_figures best_of(int repeat, const std::string& dir, const std::vector<std::string>& command,
@@ -137,7 +145,17 @@ run_figures export_file(int repeat, const std::string& dir, const export_format&
   const run_figures exported = best_of(repeat, dir, command, "");
   const std::string& said = exported.out;
   const long long left_out = said.find(" without volume") == std::string::npos ? 0 : number_after(said, " (");
-  if (said.find(" spheres, ") != std::string::npos) {
+  if (said.find(" vertices, ") != std::string::npos) {
+    // A mesh: "V vertices, F faces (S spheres, C cones, P polygons; M duplicates merged)".
+    const long long solids =
+        number_after(said, "faces (") + number_after(said, "spheres, ") + number_after(said, "cones, ");
+    const long long merged =
+        said.find("duplicates merged") == std::string::npos ? 0 : number_after(said, "; ");
+    const long long mesh_left_out =
+        said.find(" without volume") == std::string::npos ? 0 : number_after(said, ") (");
+    if (solids + merged + mesh_left_out != records)
+      fail("the export does not account for every record: " + said);
+  } else if (said.find(" spheres, ") != std::string::npos) {
     const long long solids = std::atoll(said.c_str() + said.find(": ", said.find("wrote ")) + 2) +
                              number_after(said, "spheres, ") + number_after(said, "cones, ");
     if (solids + left_out != records) fail("the export does not account for every record: " + said);
@@ -146,16 +164,79 @@ run_figures export_file(int repeat, const std::string& dir, const export_format&
   return exported;
 }
 
+// The time on the clock of cat copying dir/from to dir/to, a file beside it.
+double cat_seconds(const std::string& dir, const std::string& from, const std::string& to) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int out = open((dir + "/" + to).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out < 0) _exit(126);
+    dup2(out, 1);
+    execlp("cat", "cat", (dir + "/" + from).c_str(), (char*)nullptr);
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("cat failed in " + dir);
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long long file_size(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 ? (long long)info.st_size : -1;
+}
+
+// The binary meshes of a large smooth SPHERES run against cat, side by side: each
+// export's bytes per second on the clock against those of cat copying the same
+// file into the same directory right after it, best of repeat each; and the
+// peak resident size with --keep-duplicates, whose only table is then gone.
+void mesh_throughput(int repeat, const std::string& dir, bool quick) {
+  const std::string n = quick ? "100" : "1000";
+  const scenario s{"SPHERES " + n + "x" + n + " smooth", "", "s" + n + "\n" + n + "\n1\n10\n0 0 0\nS", {}};
+  long long records = 0;
+  make_file(1, dir, s, records);
+  std::printf("\n%s, %lld records, %lld bytes, meshes at --resolution 8 against cat:\n", s.name.c_str(),
+              records, file_size(dir + "/sphere.vo"));
+  std::printf("%-6s %8s %10s %9s %10s %9s %9s %18s\n", "format", "MB", "export s", "MB/s", "cat s", "MB/s",
+              "export/cat", "keep-dup peak KiB");
+  for (const char* output : {"mesh.glb", "mesh.stl", "mesh.ply"}) {
+    double export_best = 1e300, cat_best = 1e300;
+    long long bytes = 0;
+    for (int i = 0; i < repeat; ++i) {
+      // Each run starts with nothing left to write back from the one before,
+      // and without a file of its name to replace.
+      unlink((dir + "/" + output).c_str());
+      sync();
+      const run_figures exported = run(dir, {EXPORT_BIN, "--resolution=8", "sphere.vo", output}, "");
+      export_best = std::min(export_best, exported.wall_seconds);
+      bytes = file_size(dir + "/" + output);
+      sync();
+      cat_best = std::min(cat_best, cat_seconds(dir, output, "copy"));
+      unlink((dir + "/copy").c_str());
+    }
+    unlink((dir + "/" + output).c_str());
+    const run_figures kept =
+        run(dir, {EXPORT_BIN, "--resolution=8", "--keep-duplicates", "sphere.vo", output}, "");
+    unlink((dir + "/" + output).c_str());
+    const double mb = double(bytes) / 1e6;
+    std::printf("%-6s %8.0f %10.3f %9.0f %10.3f %9.0f %9.2fx %18ld\n", output + 5, mb, export_best,
+                mb / export_best, cat_best, mb / cat_best, cat_best / export_best, kept.peak_kib);
+    std::fflush(stdout);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "--peak-of") == 0) return report_peak_of(argv + 2);
   int repeat = 3;
-  bool quick = false;
+  bool quick = false, meshes_only = false;
   std::string base = "/tmp";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
       repeat = std::max(1, std::atoi(argv[++i]));
+    } else if (std::strcmp(argv[i], "--meshes") == 0) {
+      meshes_only = true;
     } else if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
       repeat = 1;
@@ -193,6 +274,13 @@ int main(int argc, char** argv) {
       {"SPIRALS 1 turn of " + u, "", "pf1\n" + u + "\n1\n2\n1\n10\n0 0 0\nS", {MESH}},
   };
 
+  if (meshes_only) {
+    mesh_throughput(repeat, dir, quick);
+    for (const char* name : {"/sphere.vo", "/answers", "/stdout", "/peak"}) unlink((dir + name).c_str());
+    rmdir(dir.c_str());
+    return 0;
+  }
+
   std::printf("%-24s %9s %11s  %-20s %9s %9s %12s %9s\n", "shape", "records", "orbiform s", "format",
               "export s", "/orbiform", "records/s", "peak KiB");
   for (const scenario& s : scenarios) {
@@ -217,6 +305,8 @@ int main(int argc, char** argv) {
   const run_figures large_export = export_file(1, dir, SCENE, large_records);
   std::printf("peak resident size of a .pov export: %lld records %ld KiB, %lld records %ld KiB\n",
               large_records, large_export.peak_kib, small_records, small_export.peak_kib);
+
+  mesh_throughput(repeat, dir, quick);
 
   for (const char* name : {"/sphere.vo", "/answers", "/stdout", "/peak"}) unlink((dir + name).c_str());
   rmdir(dir.c_str());

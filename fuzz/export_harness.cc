@@ -1,5 +1,5 @@
 // AFL++ harness over orbiform-export's reading and writing: any bytes either read
-// as a whole "sphere.vo", and then export to both formats, or are refused with a
+// as a whole "sphere.vo", and then export to every format, or are refused with a
 // line number. Anything else (another exception, a crash, a hang) is a finding.
 // Inputs are bounded here: at most 64 KiB, meshes at the lowest resolution.
 #include <unistd.h>
@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "export/obj_mesh.h"
+#include "export/mesh_format.h"
+#include "export/mesh_formats.h"
 #include "export/pov_scene.h"
 #include "export/vo_reader.h"
 
@@ -39,14 +40,27 @@ void export_both(const std::string& bytes) {
   no_camera.camera = false;
   const export_result drawn = write_pov(input, scene_out, export_options{});
   const export_result declared = write_pov(input, scene_out, no_camera);
-  const mesh_counts meshed = write_obj(input, mesh_out, 3);
+  export_options lowest;
+  lowest.resolution = 3;
+  export_result meshed;
+  try {
+    meshed = export_obj(input, mesh_out, lowest);
+    // The binary meshes, each of which seeks back into what it wrote.
+    for (export_function binary : {export_glb, export_stl, export_ply}) {
+      std::string bytes;
+      output_buffer binary_out(nullptr, &bytes);
+      if (binary(input, binary_out, lowest).summary != meshed.summary) std::abort();
+    }
+  } catch (const mesh_error&) {
+    return;  // coordinates beyond a float's range: refused as a whole
+  }
   long long spheres = 0, cones = 0, polygons = 0;
   if (std::sscanf(drawn.summary.c_str(), "%lld spheres, %lld cones, %lld polygons", &spheres, &cones,
                   &polygons) != 3) {
     std::abort();
   }
   if (spheres + cones + polygons + drawn.left_out != counted.records) std::abort();
-  if (declared.left_out != drawn.left_out || (long long)meshed.skipped != drawn.left_out) std::abort();
+  if (declared.left_out != drawn.left_out || meshed.left_out != drawn.left_out) std::abort();
   if (scene.find("-0 ") != std::string::npos || scene.find("-0,") != std::string::npos ||
       scene.find("-0>") != std::string::npos || mesh.find(" -0 ") != std::string::npos ||
       mesh.find(" -0\n") != std::string::npos) {

@@ -155,8 +155,9 @@ TEST(ExportTest, OptionsTakeTheirValueEitherWayAndExtensionsAnyCase) {
         << option << ": " << result.output;
   }
   EXPECT_EQ(read_file(dir.file("mesh.OBJ")), [&] {
-    export_file(input, dir.file("again.obj"), "--resolution=16");
-    return read_file(dir.file("again.obj"));
+    scratch_dir again;  // the same name, for the same material library line
+    export_file(input, again.file("mesh.obj"), "--resolution=16");
+    return read_file(again.file("mesh.obj"));
   }());
   EXPECT_NE(export_file(input, dir.file("mesh.obj")).output.find("266 vertices"), std::string::npos);
   const command_result scene = export_file(input, dir.file("scene.Pov"), "-- ");
@@ -323,8 +324,9 @@ TEST(ExportTest, DeclarationsWithoutCameraAreIncludedInASceneOfOnesOwn) {
 }
 
 // The exports of every golden file as the exporter wrote them before it streamed
-// (tests/golden/exported: the whole file read first, the objects kind by kind,
-// meshes at --resolution 3). Streaming writes in file order and no "-0", and
+// (tests/golden/exported: the whole file read first, the objects kind by kind;
+// the meshes at --resolution 3 as the shared tessellation writes them, with
+// normals and duplicates merged). Streaming writes in file order and no "-0", and
 // the scene's camera changed; each kind's objects, in their order, are the same.
 std::string without_negative_zeros(const std::string& text) {
   auto part_of_number = [](char c) {
@@ -377,7 +379,7 @@ std::map<std::string, std::vector<std::string>> mesh_solids(const std::string& m
       in_faces = true;
       std::istringstream words(line.substr(2));
       solid += "f";
-      for (long index; words >> index;) solid += " " + std::to_string(index - first);
+      for (std::string corner; words >> corner;) solid += " " + std::to_string(std::stol(corner) - first);
       solid += "\n";
     }
   }

@@ -8,8 +8,11 @@
 #include "export/vo_reader.h"
 
 struct export_options {
-  int resolution = 24;  // segments around each sphere and cone in a mesh
-  bool camera = true;   // a POV-Ray scene of its own, or declarations to #include
+  int resolution = 24;           // segments around each sphere and cone in a mesh
+  bool camera = true;            // a POV-Ray scene of its own, or declarations to #include
+  double scale = 1;              // units of a mesh per unit of the file
+  bool keep_duplicates = false;  // a mesh solid for every record, repeated ones too
+  std::string material_library;  // the name of the .mtl an OBJ refers to
 };
 
 struct export_result {

@@ -1,6 +1,8 @@
-// orbiform-export: turns a "sphere.vo" into a POV-Ray scene or a Wavefront OBJ mesh.
+// orbiform-export: turns a "sphere.vo" into a POV-Ray scene or a mesh.
 #include <cctype>
 #include <cerrno>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -8,7 +10,8 @@
 #include <string>
 
 #include "export/export_format.h"
-#include "export/obj_mesh.h"
+#include "export/mesh_format.h"
+#include "export/mesh_formats.h"
 #include "export/pov_scene.h"
 #include "export/vo_reader.h"
 
@@ -21,16 +24,23 @@ struct output_format {
 };
 
 const output_format FORMATS[] = {
-    {".pov", write_pov},
-    {".obj", export_obj},
+    {".pov", write_pov},  {".obj", export_obj}, {".glb", export_glb},
+    {".stl", export_stl}, {".ply", export_ply},
 };
 
 const char USAGE[] =
     "usage: orbiform-export [OPTION]... INPUT OUTPUT\n"
-    "  Reads INPUT, a sphere.vo of either dialect, and writes OUTPUT as a POV-Ray\n"
-    "  scene (OUTPUT ending in .pov) or a Wavefront OBJ mesh (ending in .obj).\n"
-    "  --resolution=N  segments around each sphere and cone in the mesh, 3 to 256\n"
+    "  Reads INPUT, a sphere.vo of either dialect, and writes OUTPUT by the end of\n"
+    "  its name, in any case: .pov (POV-Ray scene), .obj (Wavefront OBJ, and its\n"
+    "  materials in a .mtl beside it), .glb (glTF 2.0 binary, y up), .stl (binary\n"
+    "  STL, z up) or .ply (binary PLY, z up).\n"
+    "  --resolution=N  segments around each sphere and cone in a mesh, 3 to 256\n"
     "                  (default 24)\n"
+    "  --scale=F       units of a mesh per unit of INPUT (default 1), for example\n"
+    "                  millimetres for a slicer\n"
+    "  --keep-duplicates\n"
+    "                  a mesh solid for every record: without it, records repeated\n"
+    "                  exactly become one solid\n"
     "  --no-camera     a .pov of declarations only, for #include in a scene of one's\n"
     "                  own: object { Orbiform_Shape }\n"
     "  --help          this text\n"
@@ -50,6 +60,16 @@ const output_format* format_of(const std::string& output) {
     if (extension == format.extension) return &format;
   }
   return nullptr;
+}
+
+double parse_scale(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const double value = std::strtod(text, &end);
+  if (*text == '\0' || *end != '\0' || errno != 0 || !(value > 0) || !std::isfinite(value)) {
+    usage_error("--scale takes a number above 0");
+  }
+  return value;
 }
 
 int parse_resolution(const char* text) {
@@ -76,6 +96,40 @@ bool input_readable(const std::string& input) {
   return readable;
 }
 
+// Moves a finished output over its place; unlike std::rename, this replaces an
+// existing file on Windows too. On failure, why holds the reason.
+bool move_into_place(const std::string& from, const std::string& to, std::string& why) {
+  std::error_code not_moved;
+  std::filesystem::rename(from, to, not_moved);
+  if (not_moved) why = not_moved.message();
+  return !not_moved;
+}
+
+// Writes an OBJ's materials to path, whole or not at all; on failure, why holds
+// the reason.
+bool write_materials(const std::string& path, std::string& why) {
+  const std::string partial = path + ".partial";
+  std::FILE* file = std::fopen(partial.c_str(), "wb");
+  if (file == nullptr) {
+    why = std::strerror(errno);
+    return false;
+  }
+  bool written;
+  {
+    output_buffer out(file, nullptr);
+    write_mtl(out);
+    written = out.flush();
+    if (!written) why = std::strerror(out.error());
+  }
+  if (std::fclose(file) != 0 && written) {
+    written = false;
+    why = std::strerror(errno);
+  }
+  if (written) written = move_into_place(partial, path, why);
+  if (!written) std::remove(partial.c_str());
+  return written;
+}
+
 int cannot_read(const std::string& input, const char* reason) {
   std::fprintf(stderr, "orbiform-export: cannot read %s: %s\n", input.c_str(), reason);
   return 1;
@@ -84,6 +138,11 @@ int cannot_read(const std::string& input, const char* reason) {
 }  // namespace
 
 int main(int argc, char** argv) {
+#ifdef SIGXFSZ
+  // Past a file-size limit a write fails and is reported, instead of a signal
+  // ending the export without a word.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   export_options options;
   std::string input, output;
   bool options_end = false;
@@ -110,6 +169,13 @@ int main(int argc, char** argv) {
       options.resolution = parse_resolution(argv[++i]);
     } else if (word.compare(0, 13, "--resolution=") == 0) {
       options.resolution = parse_resolution(argv[i] + 13);
+    } else if (word == "--scale") {
+      if (i + 1 == argc) usage_error("--scale needs a number");
+      options.scale = parse_scale(argv[++i]);
+    } else if (word.compare(0, 8, "--scale=") == 0) {
+      options.scale = parse_scale(argv[i] + 8);
+    } else if (word == "--keep-duplicates") {
+      options.keep_duplicates = true;
     } else if (word == "--no-camera") {
       options.camera = false;
     } else {
@@ -124,6 +190,13 @@ int main(int argc, char** argv) {
     usage_error("OUTPUT must end in " + known);
   }
   if (!input_readable(input)) return cannot_read(input, std::strerror(errno != 0 ? errno : EIO));
+  // An OBJ's materials: a .mtl of the same name beside it.
+  std::string materials;
+  if (format->write == export_obj) {
+    materials = output.substr(0, output.rfind('.')) + ".mtl";
+    const size_t slash = materials.find_last_of('/');
+    options.material_library = slash == std::string::npos ? materials : materials.substr(slash + 1);
+  }
 
   // The output appears whole or not at all: it is written beside its place and
   // moved there when complete.
@@ -145,6 +218,8 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "orbiform-export: %s:%zu: %s\n", input.c_str(), error.line(), error.what());
     } catch (const input_error& error) {
       cannot_read(input, error.what());
+    } catch (const mesh_error& error) {
+      std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), error.what());
     }
     written = out.flush();
     reason = out.error();
@@ -154,15 +229,12 @@ int main(int argc, char** argv) {
     reason = errno;
   }
   std::string why = std::strerror(reason);
-  if (read && written) {
-    // Unlike std::rename, this replaces an existing output on Windows too.
-    std::error_code not_moved;
-    std::filesystem::rename(partial, output, not_moved);
-    if (not_moved) {
-      written = false;
-      why = not_moved.message();
-    }
+  if (read && written && !materials.empty() && !write_materials(materials, why)) {
+    std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", materials.c_str(), why.c_str());
+    std::remove(partial.c_str());
+    return 1;
   }
+  if (read && written) written = move_into_place(partial, output, why);
   if (!read || !written) {
     if (read) std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), why.c_str());
     std::remove(partial.c_str());

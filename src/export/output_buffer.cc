@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "export/write_at.h"
+
 output_buffer::output_buffer(std::FILE* file, std::string* text)
     : file_(file), text_(text), buffer_(new char[CAPACITY]), at_(buffer_.get()), limit_(at_ + CAPACITY) {
   if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
@@ -25,6 +27,17 @@ bool output_buffer::flush() {
     }
   }
   at_ = buffer_.get();
+  return !failed_;
+}
+
+bool output_buffer::put_at(uint64_t offset, const char* bytes, size_t size) {
+  if (!flush()) return false;
+  if (file_ != nullptr) {
+    failed_ = !write_at(file_, offset, bytes, size);
+  } else {
+    if (text_->size() < offset + size) text_->resize(size_t(offset + size), '\0');
+    text_->replace(size_t(offset), size, bytes, size);
+  }
   return !failed_;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -39,6 +40,11 @@ class output_buffer {
   // Hands on what is buffered; false if any write so far failed.
   bool flush();
   int error() const { return error_; }  // the errno of the first failed write
+
+  // Hands on what is buffered, then writes bytes at offset from the start of the
+  // output, which is not moved: for formats that lay out parts side by side or
+  // fill in a header at the end. Offsets past the end leave zeros between.
+  bool put_at(uint64_t offset, const char* bytes, size_t size);
 
  private:
   static constexpr size_t NUMBER_ROOM = 40;

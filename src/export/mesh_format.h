@@ -1,0 +1,60 @@
+// What every mesh format's writer is handed: the solids one at a time, kind by
+// kind or in the order of the file, and the sizes beforehand if it asks.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "export/tessellation.h"
+
+enum solid_kind : int { SPHERES = 0, CONES = 1, POLYGONS = 2 };
+constexpr int KINDS = 3;
+constexpr const char* KIND_NAMES[KINDS] = {"spheres", "cones", "polygons"};
+// The colours of the POV-Ray scene's three textures, linear RGB.
+constexpr double KIND_COLOURS[KINDS][3] = {{0.86, 0.32, 0.22}, {0.25, 0.45, 0.80}, {0.92, 0.78, 0.36}};
+
+struct kind_totals {
+  uint64_t solids, vertices, triangles;
+};
+
+struct mesh_totals {
+  kind_totals kind[KINDS];
+  uint64_t merged;    // duplicate records that became no solid of their own
+  uint64_t left_out;  // records without volume
+  uint64_t vertices() const { return kind[0].vertices + kind[1].vertices + kind[2].vertices; }
+  uint64_t triangles() const { return kind[0].triangles + kind[1].triangles + kind[2].triangles; }
+};
+
+// A mesh that cannot be written: too large for its format.
+class mesh_error : public std::runtime_error {
+ public:
+  explicit mesh_error(const std::string& what) : std::runtime_error(what) {}
+};
+
+// The binary formats are little-endian and their writers lay out the machine's
+// own numbers: on a big-endian machine they refuse rather than write them wrong.
+inline void require_little_endian() {
+  const uint16_t one = 1;
+  unsigned char first;
+  std::memcpy(&first, &one, 1);
+  if (first != 1) throw mesh_error("binary meshes are written on little-endian machines only");
+}
+
+class mesh_format {
+ public:
+  virtual ~mesh_format() = default;
+  // Whether begin needs the totals, which then come from a counting pass.
+  virtual bool needs_sizes() const { return false; }
+  // Whether the solids come kind by kind, each kind from a pass of its own.
+  virtual bool kind_by_kind() const { return false; }
+  // Whether solid may be called for different kinds at once, from a thread per
+  // kind (each kind's solids still in order): a format whose kinds lie apart.
+  virtual bool kinds_apart() const { return false; }
+  // sizes: what will be written, or zeros when the format did not ask.
+  virtual void begin(const mesh_totals& sizes) = 0;
+  virtual void begin_kind(solid_kind) {}
+  virtual void solid(solid_kind kind, const solid_mesh& mesh) = 0;
+  virtual void finish() = 0;
+};

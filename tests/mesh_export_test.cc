@@ -1,0 +1,237 @@
+// orbiform-export's meshes of small runs of every shape, read by real programs
+// (the Khronos glTF validator, assimp) and read back from their bytes here: every
+// solid closed, facing outward and distinct, with the volume of the records.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "mesh_files.h"
+#include "tool_run.h"
+
+namespace {
+
+struct command_result {
+  int status;
+  std::string output;  // standard output and standard error
+};
+
+command_result run_command(const std::string& command) {
+  command_result result{-1, ""};
+  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+  if (pipe == nullptr) return result;
+  char buffer[4096];
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, got);
+  const int status = pclose(pipe);
+  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return result;
+}
+
+bool have(const char* program) { return run_command(std::string("command -v ") + program).status == 0; }
+
+// Small runs of every shape: both looks, both dialects, plates and a range.
+struct shape_run {
+  const char* name;
+  const char* input;
+  std::vector<std::string> options;
+};
+
+const shape_run RUNS[] = {
+    {"spheres_smooth", "s6\n6\n0.8\n10\n0 0 0\nS", {}},
+    {"spheres_beaded", "s6\n6\n0.8\n10\n1 2 3\nB", {}},
+    {"spheres_ctds", "s6\n6\n0.8\n10\n0 0 0\n3\n", {"-CT"}},
+    {"grids_bars", "g6\n4\n0.5\n0.2\n10\n0 0 0\nG", {}},
+    {"grids_plates", "g6\n4\n0.5\n0.2\n10\n0 0 0\nP", {}},
+    {"grids_range_bars", "g4\n0\n1\n4\n1\n2\n0.5\n0.25\n10\n1 2 3\nG", {"-XT"}},
+    {"grids_range_plates", "g4\n0\n1\n4\n1\n2\n0.5\n0.25\n10\n1 2 3\np", {"-XT"}},
+    {"grids_range_ctds", "g4\n0\n1\n4\n1\n2\n0.5\n10\n1 2 3\n", {"-XT", "-CT"}},
+    {"spirals_smooth", "pf2\n10\n0.5\n1.5\n0.5\n10\n0 0 0\nS", {}},
+    {"spirals_beaded_backwards", "pb2\n10\n0.5\n1.5\n0.5\n10\n0 0 0\nB", {}},
+};
+
+const char* const FORMATS[] = {"glb", "ply", "stl", "obj"};  // the PLY before the STL it is compared with
+
+struct mesh_summary {
+  long vertices = -1, faces = -1, spheres = -1, cones = -1, polygons = -1, merged = 0;
+};
+
+// "wrote NAME: V vertices, F faces (S spheres, C cones, P polygons; M duplicates merged)"
+mesh_summary summary_of(const std::string& output) {
+  mesh_summary s;
+  const size_t at = output.find(": ", output.find("wrote "));
+  if (at != std::string::npos)
+    std::sscanf(output.c_str() + at, ": %ld vertices, %ld faces (%ld spheres, %ld cones, %ld polygons; %ld",
+                &s.vertices, &s.faces, &s.spheres, &s.cones, &s.polygons, &s.merged);
+  return s;
+}
+
+command_result export_to(const scratch_dir& dir, const std::string& output, const std::string& options) {
+  return run_command(std::string(EXPORT_BIN) + " " + options + " '" + dir.file("sphere.vo") + "' '" +
+                     dir.file(output) + "'");
+}
+
+// The number after label in assimp's report.
+long count_in(const std::string& report, const std::string& label) {
+  const size_t at = report.find("\n" + label);
+  return at == std::string::npos ? -1 : std::atol(report.c_str() + report.find_first_of("0123456789", at));
+}
+
+TEST(MeshExportTest, TheGltfValidatorReportsNoErrorAndNoWarning) {
+  const std::string validator = std::string(GLTF_DIR) + "/validate.js";
+  struct stat info;
+  if (!have("node") || stat((std::string(GLTF_DIR) + "/node_modules/gltf-validator").c_str(), &info) != 0)
+    GTEST_SKIP() << "node or the gltf-validator package is missing (.ci/meshes installs them)";
+  scratch_dir all;
+  std::string files;
+  for (const shape_run& run : RUNS) {
+    scratch_dir dir;
+    ASSERT_EQ(run_tool_in(dir, run.input, run.options).status, 0) << run.name;
+    const struct {
+      const char* suffix;
+      const char* options;
+    } variants[] = {{"", "--resolution 12"},
+                    {"_kept", "--keep-duplicates --resolution 5"},
+                    {"_mm", "--scale 25.4 --resolution 3"}};
+    for (const auto& variant : variants) {
+      const std::string name = std::string(run.name) + variant.suffix + ".glb";
+      const command_result exported = run_command(std::string(EXPORT_BIN) + " " + variant.options + " '" +
+                                                  dir.file("sphere.vo") + "' '" + all.file(name) + "'");
+      ASSERT_EQ(exported.status, 0) << name << ": " << exported.output;
+      files += " '" + all.file(name) + "'";
+    }
+  }
+  const command_result report = run_command("node '" + validator + "'" + files);
+  EXPECT_EQ(report.status, 0) << report.output;
+  EXPECT_EQ(report.output.find(" 0 errors, 0 warnings"), report.output.find(" errors, ") - 2)
+      << report.output;
+}
+
+TEST(MeshExportTest, AssimpLoadsEveryFormatWithTheFacesOfTheSummary) {
+  if (!have("assimp")) GTEST_SKIP() << "assimp is not installed (Debian: assimp-utils)";
+  for (const shape_run& run : RUNS) {
+    scratch_dir dir;
+    ASSERT_EQ(run_tool_in(dir, run.input, run.options).status, 0) << run.name;
+    for (const char* format : FORMATS) {
+      const std::string name = std::string("mesh.") + format;
+      const command_result exported = export_to(dir, name, "--resolution 10");
+      ASSERT_EQ(exported.status, 0) << run.name << " " << format << ": " << exported.output;
+      const mesh_summary summary = summary_of(exported.output);
+      const command_result info = run_command("assimp info '" + dir.file(name) + "'");
+      ASSERT_EQ(info.status, 0) << run.name << " " << format << ": " << info.output;
+      EXPECT_EQ(count_in(info.output, "Faces:"), summary.faces)
+          << run.name << " " << format << ": " << info.output;
+      // assimp joins vertices of equal position and normal: as many as written
+      // where nothing else coincides, fewer in an STL, which repeats its corners.
+      if (format != std::string("stl")) {
+        EXPECT_LE(count_in(info.output, "Vertices:"), summary.vertices) << run.name << " " << format;
+      }
+    }
+  }
+}
+
+// The records of a "sphere.vo" that make solids, each solid once: a sphere as
+// its centre and radius, a cone as its two ends in a fixed order.
+struct record_volumes {
+  double total = 0;
+  long solids = 0;
+};
+
+record_volumes distinct_volumes(const std::string& file, bool ctds) {
+  const double pi = std::acos(-1.0);
+  std::set<std::vector<double>> seen;
+  record_volumes volumes;
+  for (const std::string& line : body_lines(file)) {
+    std::vector<double> n = numbers_in(line);
+    if (line.find("sphere") != std::string::npos || (ctds && n.size() == 4)) {
+      if (n[3] > 0 && seen.insert(n).second) volumes.total += 4.0 / 3.0 * pi * n[3] * n[3] * n[3];
+    } else if (line.find("cone") != std::string::npos) {
+      const double h = std::sqrt((n[4] - n[0]) * (n[4] - n[0]) + (n[5] - n[1]) * (n[5] - n[1]) +
+                                 (n[6] - n[2]) * (n[6] - n[2]));
+      const bool solid = h > 0 && n[3] >= 0 && n[7] >= 0 && n[3] + n[7] > 0;
+      std::vector<double> reversed = {n[4], n[5], n[6], n[7], n[0], n[1], n[2], n[3]};
+      if (solid && seen.count(reversed) == 0 && seen.insert(n).second)
+        volumes.total += pi * h / 3 * (n[3] * n[3] + n[3] * n[7] + n[7] * n[7]);
+    }
+  }
+  volumes.solids = long(seen.size());
+  return volumes;
+}
+
+TEST(MeshExportTest, EverySolidOfEveryShapeIsClosedOutwardAndDistinctWithTheRecordsVolume) {
+  for (const shape_run& run : RUNS) {
+    scratch_dir dir;
+    const tool_result made = run_tool_in(dir, run.input, run.options);
+    ASSERT_EQ(made.status, 0) << run.name;
+    const bool ctds = !run.options.empty() && run.options.back() == "-CT";
+    const record_volumes records = distinct_volumes(made.file, ctds);
+    std::vector<std::array<point3, 3>> ply_triangles;
+    for (const char* format : FORMATS) {
+      const std::string name = std::string("mesh.") + format;
+      const command_result exported = export_to(dir, name, "--resolution 12");
+      ASSERT_EQ(exported.status, 0) << exported.output;
+      const mesh_summary summary = summary_of(exported.output);
+      const std::string bytes = read_file(dir.file(name));
+      std::string problem;
+      std::vector<read_mesh> meshes;
+      if (format == std::string("glb")) meshes = read_glb(bytes, problem);
+      if (format == std::string("ply")) meshes = {read_ply(bytes, problem)};
+      if (format == std::string("obj")) meshes = read_obj(bytes, problem);
+      if (format == std::string("stl")) {
+        // The STL holds the PLY's triangles, both z up (the STL's in file
+        // order, the PLY's kind by kind): the PLY's solids stand for its own.
+        const read_mesh stl = read_stl(bytes, problem);
+        std::vector<std::array<point3, 3>> stl_triangles;
+        for (size_t t = 0; t + 2 < stl.positions.size(); t += 3)
+          stl_triangles.push_back({stl.positions[t], stl.positions[t + 1], stl.positions[t + 2]});
+        std::sort(stl_triangles.begin(), stl_triangles.end());
+        std::sort(ply_triangles.begin(), ply_triangles.end());
+        EXPECT_TRUE(stl_triangles == ply_triangles) << run.name;
+        EXPECT_EQ(long(stl.triangles.size()), summary.faces) << run.name;
+        continue;
+      }
+      EXPECT_EQ(problem, "") << run.name << " " << format;
+      long solids = 0, plates = 0, triangles = 0;
+      double volume = 0;
+      std::set<std::vector<point3>> seen;
+      for (const read_mesh& mesh : meshes) {
+        triangles += long(mesh.triangles.size());
+        if (format == std::string("ply")) {
+          for (const auto& t : mesh.triangles)
+            ply_triangles.push_back({mesh.positions[t[0]], mesh.positions[t[1]], mesh.positions[t[2]]});
+        }
+        for (solid_shape& solid : solids_of(mesh)) {
+          ++solids;
+          EXPECT_TRUE(normals_face_out(solid)) << run.name << " " << format << " solid " << solids;
+          if (solid.triangles.size() <= 2) {
+            ++plates;
+          } else {
+            EXPECT_TRUE(is_closed(solid)) << run.name << " " << format << " solid " << solids;
+            const double v = signed_volume(solid);
+            EXPECT_GT(v, 0) << run.name << " " << format << " solid " << solids;
+            volume += v;
+          }
+          std::sort(solid.positions.begin(), solid.positions.end());
+          EXPECT_TRUE(seen.insert(solid.positions).second) << run.name << " " << format << ": a solid twice";
+        }
+      }
+      EXPECT_EQ(triangles, summary.faces) << run.name << " " << format;
+      EXPECT_EQ(solids, summary.spheres + summary.cones + summary.polygons) << run.name << " " << format;
+      EXPECT_EQ(solids - plates, records.solids) << run.name << " " << format;
+      // Twelve segments round and six bands hold a little less than the solids.
+      EXPECT_GE(volume, 0.85 * records.total) << run.name << " " << format;
+      EXPECT_LE(volume, records.total) << run.name << " " << format;
+      if (records.solids > 0) {
+        EXPECT_GT(volume, 0) << run.name << " " << format;
+      }
+    }
+  }
+}
+
+}  // namespace
