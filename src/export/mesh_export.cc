@@ -226,8 +226,9 @@ mesh_totals read_pass(const vo_source& input, std::vector<std::unique_ptr<solid_
 export_result export_mesh(const vo_source& input, mesh_format& format, const export_options& options) {
   const unit_solids unit = make_unit_solids(options.resolution);
   std::vector<std::unique_ptr<solid_feed>> feeds;
-  for (int k = 0; k < (format.kinds_apart() ? KINDS : 1); ++k)
-    feeds.push_back(std::make_unique<solid_feed>(options, unit, format));
+  const int feed_count = format.kinds_apart() ? KINDS : 1;
+  feeds.reserve(size_t(feed_count));
+  for (int k = 0; k < feed_count; ++k) feeds.push_back(std::make_unique<solid_feed>(options, unit, format));
   mesh_totals sizes{};
   if (format.needs_sizes()) sizes = read_pass(input, feeds, -1, true);
   format.begin(sizes);
