@@ -87,7 +87,7 @@ std::string json_of(const kind_layout* kinds, uint64_t bin_bytes) {
            "%s{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu,\"byteStride\":24,\"target\":34962},"
            "{\"buffer\":0,\"byteOffset\":%llu,\"byteLength\":%llu,\"target\":34963}",
            comma, (unsigned long long)kind.vertex_offset, (unsigned long long)kind.vertices * VERTEX_BYTES,
-           (unsigned long long)kind.index_offset, (unsigned long long)(kind.indices * 4));
+           (unsigned long long)kind.index_offset, (unsigned long long)kind.indices * 4);
     ++n;
   }
   json += ",\"nodes\":[";
