@@ -1,22 +1,11 @@
 // The generators' precision rule in one place: formulas are evaluated in the 80-bit
-// extended format and rounded to a 32-bit float where a value is stored.
+// extended format and rounded to a 32-bit float where a value is stored. The build
+// chooses the format's implementation: the hardware's long double where it is the
+// 80-bit format, the software one elsewhere.
 #pragma once
 
 #include "run/run_state.h"
-
-using extended = long double;
-
-static_assert(sizeof(extended) > sizeof(double), "the formulas need 80-bit long double");
-
-// The one rounding of a formula's result to its 32-bit store. The empty asm pins
-// the computation where the code has it: the optimizer may neither drop a result
-// that goes unused (a row of no cells) nor move it past a write, so a floating-point
-// exception is raised, and the run stopped, where the formulas raise it.
-inline float narrow(extended value) {
-  const float stored = static_cast<float>(value);
-  asm volatile("" : : "x"(stored) : "memory");
-  return stored;
-}
+#include EXTENDED_HEADER
 
 // A 16-bit index times a 32-bit step; the product is exact in a double.
 inline double angle(int index, float step) { return double(index) * double(step); }
