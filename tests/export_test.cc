@@ -32,7 +32,7 @@ bool have(const char* program) { return run_command(std::string("command -v ") +
 
 command_result export_file(const std::string& input, const std::string& output,
                            const std::string& extra = "") {
-  return run_command(std::string(EXPORT_BIN) + " " + extra + " '" + input + "' '" + output + "'");
+  return run_command(program_command(EXPORT_BIN) + " " + extra + " '" + input + "' '" + output + "'");
 }
 
 bool exists(const std::string& path) {
@@ -59,7 +59,7 @@ const shape_run SHAPES[] = {
 TEST(ExportTest, WrongArgumentsGiveTheUsageAndStatusTwo) {
   for (const char* arguments : {"", "only-one", "a.vo b.png", "a.vo b.pov c.pov", "--resolution 2 a.vo b.obj",
                                 "--resolution x a.vo b.obj"}) {
-    const command_result result = run_command(std::string(EXPORT_BIN) + " " + arguments);
+    const command_result result = run_command(program_command(EXPORT_BIN) + " " + arguments);
     EXPECT_EQ(result.status, 2) << arguments;
     EXPECT_NE(result.output.find("usage: orbiform-export"), std::string::npos) << arguments;
   }

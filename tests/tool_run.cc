@@ -14,6 +14,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "program_launcher.h"
+
 scratch_dir::scratch_dir() {
   char name[] = "/tmp/orbiform-test-XXXXXX";
   if (mkdtemp(name) == nullptr) throw std::runtime_error("mkdtemp failed");
@@ -25,6 +27,24 @@ scratch_dir::~scratch_dir() {
   if (std::system(command.c_str()) != 0) {
     // Nothing to do about a scratch directory that will not go.
   }
+}
+
+void exec_program(const char* program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const char* const* word = PROGRAM_LAUNCHER; *word != nullptr; ++word)
+    argv.push_back(const_cast<char*>(*word));
+  argv.push_back(const_cast<char*>(program));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+std::string program_command(const char* program) {
+  std::string command;
+  for (const char* const* word = PROGRAM_LAUNCHER; *word != nullptr; ++word)
+    command += "'" + std::string(*word) + "' ";
+  return command + "'" + program + "'";
 }
 
 tool_result run_tool(const std::string& input, const std::vector<std::string>& options) {
@@ -43,11 +63,7 @@ tool_result run_tool_in(const scratch_dir& dir, const std::string& input,
     dup2(from_err[1], 2);
     for (int fd : {to_child[0], to_child[1], from_out[0], from_out[1], from_err[0], from_err[1]}) close(fd);
     if (chdir(dir.path().c_str()) != 0) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(ORBIFORM_BIN)};
-    for (const std::string& option : options) argv.push_back(const_cast<char*>(option.c_str()));
-    argv.push_back(nullptr);
-    execv(ORBIFORM_BIN, argv.data());
-    _exit(127);
+    exec_program(ORBIFORM_BIN, options);
   }
   close(to_child[0]);
   close(from_out[1]);

@@ -27,6 +27,13 @@ class scratch_dir {
   std::string path_;
 };
 
+// Replaces this process with a built program, run with the given arguments as a
+// user would run it; a cross build's program goes through the emulator CMake names.
+[[noreturn]] void exec_program(const char* program, const std::vector<std::string>& arguments = {});
+
+// The same as a shell command's words, each quoted.
+std::string program_command(const char* program);
+
 tool_result run_tool(const std::string& input, const std::vector<std::string>& options = {});
 tool_result run_tool_in(const scratch_dir& dir, const std::string& input,
                         const std::vector<std::string>& options = {});
