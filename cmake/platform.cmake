@@ -59,8 +59,13 @@ else()
   set(wide_int_header shapes/wide_int_portable.h)
 endif()
 
-add_library(orbiform_platform INTERFACE)
-target_compile_definitions(orbiform_platform INTERFACE
-  EXTENDED_HEADER="shapes/extended_${ORBIFORM_EXTENDED_CHOSEN}.h"
-  FP_FLAGS_HEADER="${fp_flags_header}"
-  WIDE_INT_HEADER="${wide_int_header}")
+# An interface library that hands a target the headers of these choices, with the
+# extended format given: the benchmark also builds the tool with the software one.
+function(orbiform_platform_library name extended)
+  add_library(${name} INTERFACE)
+  target_compile_definitions(${name} INTERFACE
+    EXTENDED_HEADER="shapes/extended_${extended}.h"
+    FP_FLAGS_HEADER="${fp_flags_header}"
+    WIDE_INT_HEADER="${wide_int_header}")
+endfunction()
+orbiform_platform_library(orbiform_platform ${ORBIFORM_EXTENDED_CHOSEN})

@@ -141,6 +141,64 @@ long double check_widening(T value) {
   return hard_value;
 }
 
+// Which of two NaNs the x87 unit returns when one is a float depends on the
+// instruction the compiler picks (the float in memory as an operand, or loaded
+// first); the formulas never meet two, as the first invalid operation stops the run.
+bool both_nan(long double a, float b) { return std::isnan(a) && std::isnan(b); }
+
+// a + b and a - b with b a float, through the sums that take a float operand.
+void check_float_operand(long double a, float b) {
+  if (both_nan(a, b)) return;
+  for (op o : {op::add, op::subtract}) {
+    // The float widens inside the watched stretch, as it does in the formulas.
+    volatile long double x = a;
+    volatile float y = b;
+    std::feclearexcept(FE_ALL_EXCEPT);
+    volatile long double hard_result = o == op::add ? x + y : x - y;
+    const int hard_flags = std::fetestexcept(STOPS);
+    const long double hard = hard_result;
+    soft_fp_flags = 0;
+    const long double soft = from_soft(o == op::add ? to_soft(a) + b : to_soft(a) - b);
+    const int soft_flags = soft_fp_flags & STOPS;
+    if (std::memcmp(&hard, &soft, 10) != 0 || hard_flags != soft_flags) {
+      checks.fail(bits_of(a) + " " + OP_NAMES[int(o)] + " float " + std::to_string(raw_bits(b)) +
+                  ": hardware " + bits_of(hard) + " flags " + std::to_string(hard_flags) + ", soft " +
+                  bits_of(soft) + " flags " + std::to_string(soft_flags));
+    }
+  }
+}
+
+// The sum of two floats rounded to float and to double, whose fast path raises
+// the hardware's flags: both kinds are read, as the floating-point watch reads them.
+void check_float_sum(float a, float b) {
+  if (both_nan(a, b)) return;
+  volatile float x = a, y = b;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  volatile float hard_float = static_cast<float>(static_cast<long double>(x) + y);
+  const int hard_float_flags = std::fetestexcept(STOPS);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  volatile double hard_double = static_cast<double>(static_cast<long double>(x) + y);
+  const int hard_double_flags = std::fetestexcept(STOPS);
+
+  std::feclearexcept(FE_ALL_EXCEPT);
+  soft_fp_flags = 0;
+  const float soft_float = float_sum_to_float(a, b);
+  const int soft_float_flags = (std::fetestexcept(STOPS) | soft_fp_flags) & STOPS;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  soft_fp_flags = 0;
+  const double soft_double = float_sum_to_double(a, b);
+  const int soft_double_flags = (std::fetestexcept(STOPS) | soft_fp_flags) & STOPS;
+  if (raw_bits<float>(hard_float) != raw_bits(soft_float) || hard_float_flags != soft_float_flags ||
+      raw_bits<double>(hard_double) != raw_bits(soft_double) || hard_double_flags != soft_double_flags) {
+    checks.fail("float sum " + std::to_string(raw_bits(a)) + " + " + std::to_string(raw_bits(b)) +
+                ": hardware " + std::to_string(raw_bits<float>(hard_float)) + "/" +
+                std::to_string(raw_bits<double>(hard_double)) + " flags " + std::to_string(hard_float_flags) +
+                "/" + std::to_string(hard_double_flags) + ", soft " + std::to_string(raw_bits(soft_float)) +
+                "/" + std::to_string(raw_bits(soft_double)) + " flags " + std::to_string(soft_float_flags) +
+                "/" + std::to_string(soft_double_flags));
+  }
+}
+
 long double extended_from_bits(uint16_t sign_exponent, uint64_t significand) {
   return from_soft(soft_extended_from_bits(significand, sign_exponent));
 }
@@ -294,6 +352,24 @@ TEST_F(SoftExtendedTest, HardCasesOfTheRoundingsToFloatAndDoubleMatchTheHardware
   EXPECT_EQ(checks.failures, 0);
 }
 
+TEST_F(SoftExtendedTest, HardCasesOfSumsWithAFloatMatchTheHardware) {
+  // Apart by 28 binades and by 29, ties of the float's rounding, a double's tie
+  // that only the 80-bit format's first rounding makes (1 + 2^-53 + 2^-76), signed
+  // zeros, overflow of the rounding to float, subnormals, infinities and NaNs.
+  const uint32_t floats[] = {0x3F800000, 0x33800000, 0x33000000, 0x33C00000, 0xB3800000, 0x4B800001,
+                             0x3F000000, 0x00000000, 0x80000000, 0x7F7FFFFF, 0xFF7FFFFF, 0x7F7FFFFE,
+                             0x73800000, 0x73000000, 0x00000001, 0x807FFFFF, 0x00800000, 0x7F800000,
+                             0xFF800000, 0x7FC00000, 0x7F800001, 0x4C000001, 0x40490FDB, 0xC0490FDB,
+                             0x25000001, 0xA5000001, 0x25000000, 0x1A000001};
+  for (uint32_t a : floats) {
+    for (uint32_t b : floats) {
+      check_float_sum(float_from_bits(a), float_from_bits(b));
+      check_float_operand(float_from_bits(a), float_from_bits(b));
+    }
+  }
+  EXPECT_EQ(checks.failures, 0);
+}
+
 // Random operands of the kinds the generators meet: floats typed by a user (any
 // finite value, now and then a huge, tiny or infinite one), doubles that sines and
 // cosines give, 16-bit counts, and extended values whose low bits sit at or near a
@@ -369,8 +445,9 @@ class operand_source {
 TEST_F(SoftExtendedTest, ASeededSweepOfTheFormulasOperationsMatchesTheHardware) {
   operand_source source(20261220);
   for (int i = 0; i < 500000 && checks.failures == 0; ++i) {
-    const long double a = check_widening(source.a_float());
-    const long double b = check_widening(source.a_float());
+    const float a_float = source.a_float(), b_float = source.a_float();
+    const long double a = check_widening(a_float);
+    const long double b = check_widening(b_float);
     const long double d = check_widening(source.a_double());
     const long double k = check_widening(int(source.a_count()));
     const long double k2 = check_widening(int(source.a_count()));
@@ -382,6 +459,8 @@ TEST_F(SoftExtendedTest, ASeededSweepOfTheFormulasOperationsMatchesTheHardware) 
     check_narrowing<float>(product);
     check_narrowing<double>(product);
     // An offset sum, rounded to float for spheres and to double for polygons.
+    check_float_sum(a_float, b_float);
+    check_float_operand(a, b_float);
     const long double sum = check_binary(op::add, a, b);
     check_narrowing<float>(sum);
     check_narrowing<double>(sum);

@@ -17,3 +17,7 @@ inline float narrow(extended value) {
   asm volatile("" : : "x"(stored) : "memory");
   return stored;
 }
+
+// A float plus a float in the extended format, rounded to float and to double.
+inline float narrow_sum(float a, float b) { return narrow(extended(a) + b); }
+inline double wide_sum(float a, float b) { return double(extended(a) + b); }

@@ -12,13 +12,11 @@ inline double angle(int index, float step) { return double(index) * double(step)
 
 // A point plus the offset, each sum rounded to 32 bits: what sphere and cone records get.
 inline point3 shifted(const point3& p) {
-  return {narrow(extended(p.x) + run.offset.x), narrow(extended(p.y) + run.offset.y),
-          narrow(extended(p.z) + run.offset.z)};
+  return {narrow_sum(p.x, run.offset.x), narrow_sum(p.y, run.offset.y), narrow_sum(p.z, run.offset.z)};
 }
 
 // A point plus the offset at double precision, never rounded to 32 bits: what
 // polygon vertices get.
 inline point3d shifted_wide(const point3& p) {
-  return {double(extended(p.x) + run.offset.x), double(extended(p.y) + run.offset.y),
-          double(extended(p.z) + run.offset.z)};
+  return {wide_sum(p.x, run.offset.x), wide_sum(p.y, run.offset.y), wide_sum(p.z, run.offset.z)};
 }

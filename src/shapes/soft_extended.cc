@@ -182,6 +182,11 @@ soft_extended add_special(soft_extended a, soft_extended b, uint32_t b_sign) {
   return subtract_magnitudes(x.sign, x.exponent, x.significand, y.exponent, y.significand);
 }
 
+soft_extended add_float_general(soft_extended a, float b, bool subtract) {
+  const soft_extended wide_b(b);
+  return add_signed(a, wide_b, (wide_b.sign_exponent & 0x8000u) ^ (subtract ? 0x8000u : 0));
+}
+
 soft_extended multiply_special(soft_extended a, soft_extended b) {
   const unpacked x = unpack(a), y = unpack(b);
   if (x.what == kind::unsupported || y.what == kind::unsupported) return indefinite();

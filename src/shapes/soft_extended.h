@@ -51,6 +51,13 @@ inline bool is_normal(soft_extended x) {
 }
 inline bool is_zero(soft_extended x) { return (x.sign_exponent & 0x7FFF) == 0 && x.significand == 0; }
 
+// Both normal, in one test and one branch.
+inline bool both_normal(soft_extended a, soft_extended b) {
+  const unsigned a_field = (a.sign_exponent & 0x7FFFu) - 1, b_field = (b.sign_exponent & 0x7FFFu) - 1;
+  return ((unsigned(a_field < 0x7FFEu) & unsigned(b_field < 0x7FFEu) &
+           unsigned((a.significand & b.significand) >> 63))) != 0;
+}
+
 // The slow paths, in soft_extended.cc.
 soft_extended pack_out_of_range(uint32_t sign, int exponent, uint64_t significand, uint64_t rest);
 soft_extended from_float_special(uint32_t bits);
@@ -59,6 +66,7 @@ soft_extended add_special(soft_extended a, soft_extended b, uint32_t b_sign);
 soft_extended multiply_special(soft_extended a, soft_extended b);
 soft_extended divide_special(soft_extended a, soft_extended b);
 float to_float_special(soft_extended x);
+soft_extended add_float_general(soft_extended a, float b, bool subtract);
 double to_double_special(soft_extended x);
 
 // Rounds significand.rest (significand normalized, rest the bits below it) to 64
@@ -67,13 +75,12 @@ inline soft_extended round_and_pack(uint32_t sign, int exponent, uint64_t signif
   if (unsigned(exponent - 1) >= unsigned(MAX_EXPONENT - 1)) {
     return pack_out_of_range(sign, exponent, significand, rest);
   }
-  if (rest > HALF || (rest == HALF && (significand & 1) != 0)) {
-    significand += 1;
-    if (significand == 0) {
-      significand = INTEGER_BIT;
-      exponent += 1;
-      if (exponent == MAX_EXPONENT) return pack_out_of_range(sign, exponent, significand, 0);
-    }
+  // Without branches on the rounding, whose direction no predictor can guess.
+  significand += uint64_t(rest > HALF) | (uint64_t(rest == HALF) & significand & 1);
+  if (significand == 0) {
+    significand = INTEGER_BIT;
+    exponent += 1;
+    if (exponent == MAX_EXPONENT) return pack_out_of_range(sign, exponent, significand, 0);
   }
   return soft_extended_from_bits(significand, uint16_t(sign | uint32_t(exponent)));
 }
@@ -132,46 +139,39 @@ inline soft_extended::soft_extended(int value) {
 
 inline soft_extended::operator float() const {
   using namespace soft_extended_detail;
-  if (is_normal(*this)) {
-    const int exponent = (sign_exponent & 0x7FFF) - BIAS + 127;
-    if (unsigned(exponent - 1) < 0xFEu) {
-      uint32_t kept = uint32_t(significand >> 40);
-      const uint64_t rest = significand & ((uint64_t(1) << 40) - 1);
-      const uint64_t half = uint64_t(1) << 39;
-      if (rest > half || (rest == half && (kept & 1) != 0)) kept += 1;
-      // A carry out of the 24 bits steps the exponent through the sum.
-      const uint32_t bits =
-          (uint32_t(sign_exponent & 0x8000) << 16) | ((uint32_t(exponent - 1) << 23) + kept);
-      if (((bits >> 23) & 0xFF) != 0xFF) {
-        float result;
-        std::memcpy(&result, &bits, sizeof result);
-        return result;
-      }
+  // The float's biased exponent less one; from 0 to 253 for a normal float.
+  const unsigned field = (sign_exponent & 0x7FFFu) - unsigned(BIAS - 126);
+  if (field < 254u && (significand >> 63) != 0) {
+    uint32_t kept = uint32_t(significand >> 40);
+    const uint64_t rest = significand & ((uint64_t(1) << 40) - 1);
+    const uint64_t half = uint64_t(1) << 39;
+    kept += uint32_t(rest > half) | (uint32_t(rest == half) & kept & 1);
+    // kept's integer bit adds the one back, and a carry out of the 24 bits steps
+    // the exponent, through the sum.
+    const uint32_t bits = (uint32_t(sign_exponent & 0x8000) << 16) | ((field << 23) + kept);
+    if ((bits & 0x7F800000) != 0x7F800000) {
+      float result;
+      std::memcpy(&result, &bits, sizeof result);
+      return result;
     }
-  } else if (is_zero(*this)) {
-    return (sign_exponent & 0x8000) != 0 ? -0.0f : 0.0f;
   }
   return to_float_special(*this);
 }
 
 inline soft_extended::operator double() const {
   using namespace soft_extended_detail;
-  if (is_normal(*this)) {
-    const int exponent = (sign_exponent & 0x7FFF) - BIAS + 1023;
-    if (unsigned(exponent - 1) < 0x7FEu) {
-      uint64_t kept = significand >> 11;
-      const uint64_t rest = significand & 0x7FF;
-      if (rest > 0x400 || (rest == 0x400 && (kept & 1) != 0)) kept += 1;
-      const uint64_t bits =
-          (uint64_t(sign_exponent & 0x8000) << 48) | ((uint64_t(exponent - 1) << 52) + kept);
-      if (((bits >> 52) & 0x7FF) != 0x7FF) {
-        double result;
-        std::memcpy(&result, &bits, sizeof result);
-        return result;
-      }
+  // The double's biased exponent less one; from 0 to 2045 for a normal double.
+  const unsigned field = (sign_exponent & 0x7FFFu) - unsigned(BIAS - 1022);
+  if (field < 2046u && (significand >> 63) != 0) {
+    uint64_t kept = significand >> 11;
+    const uint64_t rest = significand & 0x7FF;
+    kept += uint64_t(rest > 0x400) | (uint64_t(rest == 0x400) & kept & 1);
+    const uint64_t bits = (uint64_t(sign_exponent & 0x8000) << 48) | ((uint64_t(field) << 52) + kept);
+    if ((bits & 0x7FF0000000000000) != 0x7FF0000000000000) {
+      double result;
+      std::memcpy(&result, &bits, sizeof result);
+      return result;
     }
-  } else if (is_zero(*this)) {
-    return (sign_exponent & 0x8000) != 0 ? -0.0 : 0.0;
   }
   return to_double_special(*this);
 }
@@ -182,8 +182,7 @@ namespace soft_extended_detail {
 // place: a's low half is zero, so the sum or difference then lies strictly between
 // the same two neighbours as the exact one, and rounds the same.
 inline wide_uint shifted_right(uint64_t b, int shift) {
-  if (shift == 0) return {b, 0};
-  if (shift < 64) return {b >> shift, b << (64 - shift)};
+  if (shift < 64) return {b >> shift, (b << (63 - shift)) << 1};
   if (shift == 64) return {0, b};
   if (shift < 128) return {0, (b >> (shift - 64)) | uint64_t((b << (128 - shift)) != 0)};
   return {0, 1};
@@ -192,51 +191,44 @@ inline wide_uint shifted_right(uint64_t b, int shift) {
 // The difference of two magnitudes, a's exponent and significand first, with a's sign.
 inline soft_extended subtract_magnitudes(uint32_t sign, int exponent_a, uint64_t a, int exponent_b,
                                          uint64_t b) {
-  if (exponent_a < exponent_b || (exponent_a == exponent_b && a < b)) {
-    std::swap(exponent_a, exponent_b);
-    std::swap(a, b);
-    sign ^= 0x8000u;
-  } else if (exponent_a == exponent_b && a == b) {
-    return soft_extended_from_bits(0, 0);  // an exact zero is positive, rounding to nearest
-  }
-  const wide_uint b_part = shifted_right(b, exponent_a - exponent_b);
-  uint64_t high = a - b_part.high - uint64_t(b_part.low != 0);
+  if (exponent_a == exponent_b && a == b) return soft_extended_from_bits(0, 0);  // +0, rounding to nearest
+  // The larger magnitude first, chosen without a branch; the result has its sign.
+  const bool swap = exponent_a < exponent_b || (exponent_a == exponent_b && a < b);
+  const uint64_t large = swap ? b : a, small = swap ? a : b;
+  int exponent = swap ? exponent_b : exponent_a;
+  sign ^= swap ? 0x8000u : 0;
+  const wide_uint b_part = shifted_right(small, swap ? exponent_b - exponent_a : exponent_a - exponent_b);
+  uint64_t high = large - b_part.high - uint64_t(b_part.low != 0);
   uint64_t low = uint64_t(0) - b_part.low;
   if (high == 0) {
     high = low;
     low = 0;
-    exponent_a -= 64;
+    exponent -= 64;
   }
   const int shift = leading_zeros(high);
-  if (shift != 0) {
-    high = (high << shift) | (low >> (64 - shift));
-    low <<= shift;
-    exponent_a -= shift;
-  }
-  return round_and_pack(sign, exponent_a, high, low);
+  high = (high << shift) | ((low >> 1) >> (63 - shift));
+  low <<= shift;
+  return round_and_pack(sign, exponent - shift, high, low);
 }
 
 // The sum of two magnitudes of one sign.
 inline soft_extended add_magnitudes(uint32_t sign, int exponent_a, uint64_t a, int exponent_b, uint64_t b) {
-  if (exponent_a < exponent_b) {
-    std::swap(exponent_a, exponent_b);
-    std::swap(a, b);
-  }
-  const wide_uint b_part = shifted_right(b, exponent_a - exponent_b);
-  uint64_t high = a + b_part.high;
-  uint64_t low = b_part.low;
-  if (high < a) {
-    // A carry: one place to the right, the bit shifted out kept sticky.
-    low = (low >> 1) | (low & 1) | (high << 63);
-    high = (high >> 1) | INTEGER_BIT;
-    exponent_a += 1;
-  }
-  return round_and_pack(sign, exponent_a, high, low);
+  // The larger exponent first, chosen without a branch.
+  const bool swap = exponent_a < exponent_b;
+  const uint64_t large = swap ? b : a, small = swap ? a : b;
+  const int exponent = swap ? exponent_b : exponent_a;
+  const wide_uint b_part = shifted_right(small, swap ? exponent_b - exponent_a : exponent_a - exponent_b);
+  uint64_t high = large + b_part.high;
+  // A carry moves the sum one place to the right, the bit shifted out kept sticky.
+  const uint64_t carry = uint64_t(high < large);
+  const uint64_t low = (b_part.low >> carry) | (b_part.low & carry) | ((high << 63) & (uint64_t(0) - carry));
+  high = (high >> carry) | (carry << 63);
+  return round_and_pack(sign, exponent + int(carry), high, low);
 }
 
 // a + b with b's sign given apart, so that subtraction is the same sum.
 inline soft_extended add_signed(soft_extended a, soft_extended b, uint32_t b_sign) {
-  if (is_normal(a) && is_normal(b)) {
+  if (both_normal(a, b)) {
     const uint32_t a_sign = a.sign_exponent & 0x8000u;
     const int a_exponent = a.sign_exponent & 0x7FFF;
     const int b_exponent = b.sign_exponent & 0x7FFF;
@@ -263,18 +255,46 @@ inline soft_extended operator-(soft_extended a, soft_extended b) {
 
 namespace soft_extended_detail {
 
+// A sum with a float, as the offset and step sums are. When the other operand is a
+// float too, at most 28 binades away, their exact sum has at most 53 bits: the
+// machine's double addition then forms it exactly, raising nothing, in a few
+// instructions. Every other sum takes the general path.
+inline soft_extended add_float(soft_extended a, float b, bool subtract) {
+  const uint32_t b_bits = float_bits(b);
+  const unsigned b_field = (b_bits >> 23) & 0xFF;
+  const unsigned a_field = (a.sign_exponent & 0x7FFFu) - unsigned(BIAS - 127);  // as a float's
+  const bool a_is_float =
+      (a.significand & 0xFFFFFFFFFF) == 0 && (a.significand >> 63) != 0 && a_field - 1 < 254u;
+  if (a_is_float && b_field - 1 < 254u && unsigned(int(a_field) - int(b_field) + 28) <= 56u) {
+    const uint32_t a_bits = (uint32_t(a.sign_exponent & 0x8000) << 16) | (a_field << 23) |
+                            (uint32_t(a.significand >> 40) & 0x7FFFFF);
+    float a_float;
+    std::memcpy(&a_float, &a_bits, sizeof a_float);
+    return soft_extended(subtract ? double(a_float) - double(b) : double(a_float) + double(b));
+  }
+  return add_float_general(a, b, subtract);
+}
+
+}  // namespace soft_extended_detail
+
+inline soft_extended operator+(soft_extended a, float b) {
+  return soft_extended_detail::add_float(a, b, false);
+}
+inline soft_extended operator-(soft_extended a, float b) {
+  return soft_extended_detail::add_float(a, b, true);
+}
+
+namespace soft_extended_detail {
+
 // The product and the quotient of two finite nonzero magnitudes, with their
 // exponents unbiased-by-nothing (a subnormal's may lie below 1) and their
 // significands normalized.
 inline soft_extended multiply_finite(uint32_t sign, int exponent_a, uint64_t a, int exponent_b, uint64_t b) {
-  int exponent = exponent_a + exponent_b - BIAS + 1;
-  wide_uint product = multiply_wide(a, b);
-  if ((product.high & INTEGER_BIT) == 0) {
-    product.high = (product.high << 1) | (product.low >> 63);
-    product.low <<= 1;
-    exponent -= 1;
-  }
-  return round_and_pack(sign, exponent, product.high, product.low);
+  const wide_uint product = multiply_wide(a, b);
+  // The product of two significands in [1, 2) lies in [1, 4): one place left or none.
+  const int shift = int(1 - (product.high >> 63));
+  const uint64_t high = (product.high << shift) | ((product.low >> 63) & uint64_t(shift));
+  return round_and_pack(sign, exponent_a + exponent_b - BIAS + 1 - shift, high, product.low << shift);
 }
 
 inline soft_extended divide_finite(uint32_t sign, int exponent_a, uint64_t a, int exponent_b, uint64_t b) {
@@ -300,14 +320,53 @@ inline soft_extended divide_finite(uint32_t sign, int exponent_a, uint64_t a, in
 
 inline soft_extended operator*(soft_extended a, soft_extended b) {
   using namespace soft_extended_detail;
-  if (!(is_normal(a) && is_normal(b))) return multiply_special(a, b);
+  if (!both_normal(a, b)) return multiply_special(a, b);
   return multiply_finite((a.sign_exponent ^ b.sign_exponent) & 0x8000u, a.sign_exponent & 0x7FFF,
                          a.significand, b.sign_exponent & 0x7FFF, b.significand);
 }
 
 inline soft_extended operator/(soft_extended a, soft_extended b) {
   using namespace soft_extended_detail;
-  if (!(is_normal(a) && is_normal(b))) return divide_special(a, b);
+  if (!both_normal(a, b)) return divide_special(a, b);
   return divide_finite((a.sign_exponent ^ b.sign_exponent) & 0x8000u, a.sign_exponent & 0x7FFF, a.significand,
                        b.sign_exponent & 0x7FFF, b.significand);
+}
+
+namespace soft_extended_detail {
+
+// Whether the exact sum of two finite floats fits in a double: when one is zero, or
+// both are normal and at most 28 binades apart (24 bits each, 53 in all).
+inline bool float_sum_is_exact(float a, float b) {
+  const uint32_t a_bits = float_bits(a) & 0x7FFFFFFF, b_bits = float_bits(b) & 0x7FFFFFFF;
+  const unsigned a_field = a_bits >> 23, b_field = b_bits >> 23;
+  if (a_field - 1 < 254u && b_field - 1 < 254u) return unsigned(int(a_field) - int(b_field) + 28) <= 56u;
+  return (a_bits == 0 && b_field < 255) || (b_bits == 0 && a_field < 255);
+}
+
+}  // namespace soft_extended_detail
+
+// The sum of two floats in the extended format, rounded to float: the offset sums
+// of sphere and cone records. A double has more than twice a float's bits and two
+// more, so the sum of two finite floats rounded to a double and then to a float is
+// the correctly rounded float, as it is through the 80-bit format; the machine's
+// double arithmetic forms it in a few instructions, raising overflow in the
+// hardware's flags as the x87 unit does. The volatile store keeps the rounding
+// where the code has it: the optimizer may neither drop it nor move it past the
+// stop's test of the hardware's flags.
+inline float float_sum_to_float(float a, float b) {
+  const uint32_t infinite = 0x7F800000;
+  if ((soft_extended_detail::float_bits(a) & infinite) != infinite &&
+      (soft_extended_detail::float_bits(b) & infinite) != infinite) {
+    volatile float stored = float(double(a) + double(b));
+    return stored;
+  }
+  return float(soft_extended(a) + b);
+}
+
+// The same sum rounded to double: the polygon vertices. Rounding to a double twice
+// may differ from once, so the machine's double addition serves only where the
+// sum is exact in it.
+inline double float_sum_to_double(float a, float b) {
+  if (soft_extended_detail::float_sum_is_exact(a, b)) return double(a) + double(b);
+  return double(soft_extended(a) + b);
 }
