@@ -7,12 +7,12 @@
 //
 // Finite operands of normal size take the inline paths below; everything else
 // (zeros in products and quotients, infinities, NaNs, subnormals, results out of
-// range) goes to soft_extended.cc.
+// range) goes to soft_extended.cc. Sums of two floats, where a double holds them
+// exactly or rounds them as the format would, use the machine's double arithmetic.
 #pragma once
 
 #include <cstdint>
 #include <cstring>
-#include <utility>
 
 #include "run/soft_fp_flags.h"
 #include WIDE_INT_HEADER
@@ -286,9 +286,8 @@ inline soft_extended operator-(soft_extended a, float b) {
 
 namespace soft_extended_detail {
 
-// The product and the quotient of two finite nonzero magnitudes, with their
-// exponents unbiased-by-nothing (a subnormal's may lie below 1) and their
-// significands normalized.
+// The product and the quotient of two finite nonzero magnitudes, given with their
+// biased exponents (a subnormal's may lie below 1) and normalized significands.
 inline soft_extended multiply_finite(uint32_t sign, int exponent_a, uint64_t a, int exponent_b, uint64_t b) {
   const wide_uint product = multiply_wide(a, b);
   // The product of two significands in [1, 2) lies in [1, 4): one place left or none.
