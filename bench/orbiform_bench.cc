@@ -1,6 +1,7 @@
 // Times whole large shapes written to a file: the tool as built, the same tool
 // with its records formatted by printf (the baseline), and the same bytes written
-// with no formatting at all (the floor). Also checks that both builds write the
+// with no formatting at all (the floor); and the tool built with the software
+// extended format against the build's own. Also checks that all builds write the
 // same bytes, and compares the peak memory of a large and a small run.
 //
 //   orbiform_bench [--repeat N] [--quick] [DIRECTORY]
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -190,17 +192,26 @@ int main(int argc, char** argv) {
 
   std::printf("%-18s %10s %14s %14s %9s %10s %10s\n", "shape", "records", "records/s", "printf rec/s",
               "speedup", "floor s", "vs floor");
+  std::vector<std::pair<const char*, double>> soft_ratios;
   for (const scenario& s : scenarios) {
     const run_figures fast = best_of(repeat, FAST_BIN, dir, s);
     const std::string fast_bytes = read_all(dir + "/sphere.vo");
     const run_figures baseline = best_of(repeat, PRINTF_BIN, dir, s);
     if (read_all(dir + "/sphere.vo") != fast_bytes) fail(std::string("the two builds differ on ") + s.name);
+    const run_figures soft = best_of(repeat, SOFT_BIN, dir, s);
+    if (read_all(dir + "/sphere.vo") != fast_bytes) fail(std::string("the soft build differs on ") + s.name);
+    soft_ratios.emplace_back(s.name, soft.seconds / fast.seconds);
     const double floor = floor_seconds(fast_bytes, dir + "/floor.vo", repeat) * s.runs;
     std::printf("%-18s %10lld %14.0f %14.0f %8.1fx %10.3f %9.1fx\n", s.name, fast.records,
                 fast.records / fast.seconds, baseline.records / baseline.seconds,
                 baseline.seconds / fast.seconds, floor, fast.seconds / floor);
     std::fflush(stdout);
   }
+
+  // The software extended format's cost: its time over the build's own.
+  std::printf("soft extended format, time against the build's own:");
+  for (const auto& [name, ratio] : soft_ratios) std::printf("  %s %.2fx", name, ratio);
+  std::printf("\n");
 
   // Peak memory of a run of about 8 million records against one of 8 thousand.
   const scenario large{"GRIDS large", "-XT", "g1000\n0\n1000\n1000\n0\n1000\n0.5\n0.25\n100\n0 0 0\nG"};

@@ -12,6 +12,7 @@
 #include <csignal>
 #include <string>
 
+#include "tool_process.h"
 #include "tool_run.h"
 
 namespace {
@@ -30,8 +31,7 @@ class terminal_session {
       login_tty(replica);
       if (chdir(dir.path().c_str()) != 0) _exit(126);
       if (job_control) run_as_job();
-      execl(ORBIFORM_BIN, ORBIFORM_BIN, static_cast<char*>(nullptr));
-      _exit(127);
+      exec_program(ORBIFORM_BIN);
     }
     close(replica);
   }
@@ -119,8 +119,7 @@ class terminal_session {
       setpgid(0, 0);
       tcsetpgrp(STDIN_FILENO, getpid());
       std::signal(SIGTTOU, SIG_DFL);
-      execl(ORBIFORM_BIN, ORBIFORM_BIN, static_cast<char*>(nullptr));
-      _exit(127);
+      exec_program(ORBIFORM_BIN);
     }
     setpgid(tool, tool);
     tcsetpgrp(STDIN_FILENO, tool);

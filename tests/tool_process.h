@@ -26,5 +26,10 @@ process_result run_shell(const std::string& command);
 // The reason the system gives for reading a directory as a file.
 extern const char* const DIRECTORY_READ_REASON;
 
+// POSIX: replaces this process with a built program, run with the given arguments
+// as a user would run it; a cross build's program goes through the emulator CMake
+// names.
+[[noreturn]] void exec_program(const char* program, const std::vector<std::string>& arguments = {});
+
 // A device on which every write fails for want of space, or nullptr.
 extern const char* const FULL_DEVICE;

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "program_launcher.h"
 #include "tool_process.h"
 #include "tool_run.h"
 
@@ -29,6 +30,17 @@ scratch_dir::~scratch_dir() {
   }
 }
 
+void exec_program(const char* program, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv;
+  for (const char* const* word = PROGRAM_LAUNCHER; *word != nullptr; ++word)
+    argv.push_back(const_cast<char*>(*word));
+  argv.push_back(const_cast<char*>(program));
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
 process_result run_process(const std::string& program, const std::vector<std::string>& arguments,
                            const std::string& directory, const std::string& input) {
   int to_child[2], from_out[2], from_err[2];
@@ -40,11 +52,7 @@ process_result run_process(const std::string& program, const std::vector<std::st
     dup2(from_err[1], 2);
     for (int fd : {to_child[0], to_child[1], from_out[0], from_out[1], from_err[0], from_err[1]}) close(fd);
     if (chdir(directory.c_str()) != 0) _exit(126);
-    std::vector<char*> argv{const_cast<char*>(program.c_str())};
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
-    _exit(127);
+    exec_program(program.c_str(), arguments);
   }
   close(to_child[0]);
   close(from_out[1]);

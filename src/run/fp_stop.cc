@@ -1,5 +1,5 @@
-// Floating-point exceptions are detected through the sticky flags of the FPU
-// (x87 and SSE both), which every operation raises and none clears.
+// Floating-point exceptions are detected through sticky flags, which every
+// operation raises and none clears: the FPU's, and the software extended format's.
 #include "run/fp_stop.h"
 
 #include <cfenv>
@@ -22,7 +22,10 @@ const char* fp_error_kind(int flags) {
 
 }  // namespace
 
-void start_fp_watch() { std::feclearexcept(FE_ALL_EXCEPT); }
+void start_fp_watch() {
+  std::feclearexcept(FE_ALL_EXCEPT);
+  soft_fp_flags = 0;
+}
 
 void stop_on_fp_error(int flags) {
   if (run.out_file != nullptr) close_output();

@@ -4,6 +4,9 @@
 
 #include <cfenv>
 
+#include "run/soft_fp_flags.h"
+#include FP_FLAGS_HEADER
+
 // Forgets any floating-point exception raised so far.
 void start_fp_watch();
 
@@ -11,14 +14,11 @@ void start_fp_watch();
 // run with status 3.
 [[noreturn]] void stop_on_fp_error(int flags);
 
-// The sticky exception flags of the x87 unit and of SSE, read without a library
-// call: the test runs before every record.
+// The flags raised since the watch started: the hardware's, read as the build
+// chose (fp_flags_x86.h or fp_flags_fenv.h), and those of the software extended
+// format, which stay zero where the hardware format is used.
 inline int raised_fp_errors() {
-  unsigned short x87_status;
-  unsigned int sse_status;
-  asm volatile("fnstsw %0" : "=m"(x87_status));
-  asm volatile("stmxcsr %0" : "=m"(sse_status));
-  return int(x87_status | sse_status) & (FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
+  return (hardware_fp_flags() | soft_fp_flags) & (FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
 }
 
 // Stops the run if a division by zero, an overflow or an invalid operation happened

@@ -55,7 +55,9 @@ void write_plate(const grid_cell& cell) {
   run.cone_polygon_count += 1;
 }
 
-point3 lattice_point(float ring_radius, float z, double phi) {
+// Inline, so that a cell's four corners share the sines and cosines of its two
+// longitudes whatever the size of the arithmetic.
+inline point3 lattice_point(float ring_radius, float z, double phi) {
   return {narrow(std::cos(phi) * extended(ring_radius)), narrow(std::sin(phi) * extended(ring_radius)), z};
 }
 

@@ -1,0 +1,7 @@
+// The hardware's exception flags through <cfenv>, on every machine without the
+// x86 inline read.
+#pragma once
+
+#include <cfenv>
+
+inline int hardware_fp_flags() { return std::fetestexcept(FE_ALL_EXCEPT); }

@@ -1,0 +1,23 @@
+// The extended format in hardware: long double, where the compiler's long double is
+// the 80-bit format (the build checks its significand's width).
+#pragma once
+
+#include <cfloat>
+
+using extended = long double;
+
+static_assert(LDBL_MANT_DIG == 64, "the hardware extended format needs the 80-bit long double");
+
+// The one rounding of a formula's result to its 32-bit store. The empty asm pins
+// the computation where the code has it: the optimizer may neither drop a result
+// that goes unused (a row of no cells) nor move it past a write, so a floating-point
+// exception is raised, and the run stopped, where the formulas raise it.
+inline float narrow(extended value) {
+  const float stored = static_cast<float>(value);
+  asm volatile("" : : "x"(stored) : "memory");
+  return stored;
+}
+
+// A float plus a float in the extended format, rounded to float and to double.
+inline float narrow_sum(float a, float b) { return narrow(extended(a) + b); }
+inline double wide_sum(float a, float b) { return double(extended(a) + b); }
