@@ -2,18 +2,19 @@
 // (the Khronos glTF validator, assimp) and read back from their bytes here: every
 // solid closed, facing outward and distinct, with the volume of the records.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "mesh_files.h"
+#include "tool_process.h"
 #include "tool_run.h"
 
 namespace {
@@ -23,18 +24,28 @@ struct command_result {
   std::string output;  // standard output and standard error
 };
 
+// Runs command through the POSIX shell, its standard error joined to the output.
 command_result run_command(const std::string& command) {
-  command_result result{-1, ""};
-  FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-  if (pipe == nullptr) return result;
-  char buffer[4096];
-  for (size_t got; (got = fread(buffer, 1, sizeof buffer, pipe)) > 0;) result.output.append(buffer, got);
-  const int status = pclose(pipe);
-  result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return result;
+  const process_result result = run_shell(command);
+  return {result.status, result.out};
 }
 
-bool have(const char* program) { return run_command(std::string("command -v ") + program).status == 0; }
+// Whether a build machine's program can be run from the tests.
+bool have(const char* program) {
+  return HAVE_POSIX_SHELL && run_command(std::string("command -v ") + program).status == 0;
+}
+
+// The exporter run without a shell on input and output, with options as words;
+// its standard output followed by its standard error.
+command_result export_file(const std::string& options, const std::string& input, const std::string& output) {
+  std::vector<std::string> arguments;
+  std::istringstream words(options);
+  for (std::string word; words >> word;) arguments.push_back(word);
+  arguments.push_back(input);
+  arguments.push_back(output);
+  const process_result result = run_process(EXPORT_BIN, arguments, ".", "");
+  return {result.status, with_posix_line_ends(result.out) + with_posix_line_ends(result.err)};
+}
 
 // Small runs of every shape: both looks, both dialects, plates and a range.
 struct shape_run {
@@ -73,8 +84,7 @@ mesh_summary summary_of(const std::string& output) {
 }
 
 command_result export_to(const scratch_dir& dir, const std::string& output, const std::string& options) {
-  return run_command(std::string(EXPORT_BIN) + " " + options + " '" + dir.file("sphere.vo") + "' '" +
-                     dir.file(output) + "'");
+  return export_file(options, dir.file("sphere.vo"), dir.file(output));
 }
 
 // The number after label in assimp's report.
@@ -85,8 +95,7 @@ long count_in(const std::string& report, const std::string& label) {
 
 TEST(MeshExportTest, TheGltfValidatorReportsNoErrorAndNoWarning) {
   const std::string validator = std::string(GLTF_DIR) + "/validate.js";
-  struct stat info;
-  if (!have("node") || stat((std::string(GLTF_DIR) + "/node_modules/gltf-validator").c_str(), &info) != 0)
+  if (!have("node") || !std::filesystem::exists(std::string(GLTF_DIR) + "/node_modules/gltf-validator"))
     GTEST_SKIP() << "node or the gltf-validator package is missing (.ci/meshes installs them)";
   scratch_dir all;
   std::string files;
@@ -101,8 +110,7 @@ TEST(MeshExportTest, TheGltfValidatorReportsNoErrorAndNoWarning) {
                     {"_mm", "--scale 25.4 --resolution 3"}};
     for (const auto& variant : variants) {
       const std::string name = std::string(run.name) + variant.suffix + ".glb";
-      const command_result exported = run_command(std::string(EXPORT_BIN) + " " + variant.options + " '" +
-                                                  dir.file("sphere.vo") + "' '" + all.file(name) + "'");
+      const command_result exported = export_file(variant.options, dir.file("sphere.vo"), all.file(name));
       ASSERT_EQ(exported.status, 0) << name << ": " << exported.output;
       files += " '" + all.file(name) + "'";
     }
