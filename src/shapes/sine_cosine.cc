@@ -66,44 +66,101 @@ constexpr double C5 = 0x1.48127044533e6p-130;
 constexpr double TWO_OVER_PI = 0x1.45f306dc9c883p-1;
 constexpr double FAST_LIMIT = 0x1p21;
 
-// Taylor coefficients (-1)^j / (2j+1)! and (-1)^j / (2j)!, as double-doubles where
-// they weigh above 2^-57 of the result and as doubles beyond.
-constexpr dd SIN_DD[8] = {
-    {-0x1.5555555555555p-3, -0x1.5555555555555p-57},  {0x1.1111111111111p-7, 0x1.1111111111111p-63},
-    {-0x1.a01a01a01a01ap-13, -0x1.a01a01a01a01ap-73}, {0x1.71de3a556c734p-19, -0x1.c154f8ddc6c00p-73},
-    {-0x1.ae64567f544e4p-26, 0x1.c062e06d1f209p-80},  {0x1.6124613a86d09p-33, 0x1.f28e0cc748ebep-87},
-    {-0x1.ae7f3e733b81fp-41, -0x1.1d8656b0ee8cbp-97}, {0x1.952c77030ad4ap-49, 0x1.ac981465ddc6cp-103}};
-constexpr double SIN_TAIL[6] = {-0x1.2f49b46814157p-57, 0x1.71b8ef6dcf572p-66,  -0x1.761b41316381ap-75,
-                                0x1.3f3ccdd165fa9p-84,  -0x1.d1ab1c2dccea3p-94, 0x1.259f98b4358adp-103};
-constexpr dd COS_DD[8] = {{-0x1p-1, 0},
-                          {0x1.5555555555555p-5, 0x1.5555555555555p-59},
-                          {-0x1.6c16c16c16c17p-10, 0x1.f49f49f49f49fp-65},
-                          {0x1.a01a01a01a01ap-16, 0x1.a01a01a01a01ap-76},
-                          {-0x1.27e4fb7789f5cp-22, -0x1.cbbc05b4fa99ap-76},
-                          {0x1.1eed8eff8d898p-29, -0x1.2aec959e14c06p-83},
-                          {-0x1.93974a8c07c9dp-37, -0x1.05d6f8a2efd1fp-92},
-                          {0x1.ae7f3e733b81fp-45, 0x1.1d8656b0ee8cbp-101}};
-constexpr double COS_TAIL[7] = {-0x1.6827863b97d97p-53, 0x1.e542ba4020225p-62,  -0x1.0ce396db7f853p-70,
-                                0x1.f2cf01972f578p-80,  -0x1.88e85fc6a4e5ap-89, 0x1.0a18a2635085dp-98,
-                                -0x1.3932c5047d60ep-108};
+// sin(i/64) and cos(i/64) for i = 0 .. 51, as double-doubles (to 2^-107).
+struct table_entry {
+  dd sin, cos;
+};
+const table_entry TABLE[52] = {
+    {{0x0.0p+0, 0x0.0p+0}, {0x1.0000000000000p+0, 0x0.0p+0}},
+    {{0x1.fffaaaaeeeed5p-7, -0x1.2ab639a9f0776p-63}, {0x1.fff000155549fp-1, 0x1.28a28a03a5ef3p-55}},
+    {{0x1.ffeaaaeeee86fp-6, -0x1.cd406fb224ae2p-60}, {0x1.ffc00155527d3p-1, -0x1.3b54492d89b5bp-55}},
+    {{0x1.7fdc01032fba9p-5, -0x1.599bdf46e997ap-59}, {0x1.ff7006bfdf99fp-1, -0x1.8b3b560648d5fp-56}},
+    {{0x1.ffaaaeeed4edbp-5, -0x1.2d16d32684b69p-59}, {0x1.ff0015549f4d3p-1, 0x1.328387b99426fp-55}},
+    {{0x1.3facb12d1755bp-4, -0x1.921915299468bp-58}, {0x1.fe7034129ef6fp-1, -0x1.cbf4337c96f97p-57}},
+    {{0x1.7f701032550e4p-4, 0x1.afc2d1800501ap-60}, {0x1.fdc06bf7e6b9bp-1, 0x1.31902b535f8dbp-55}},
+    {{0x1.bf1b78568391dp-4, 0x1.e91841dea4cc8p-58}, {0x1.fcf0c800e99b1p-1, 0x1.ea3d786d186acp-57}},
+    {{0x1.feaaeee86ee36p-4, -0x1.afcb2bcc6f03bp-59}, {0x1.fc015527d5bd3p-1, 0x1.b68f35094efb8p-55}},
+    {{0x1.1f0d3d7afceafp-3, -0x1.6ef95099769a5p-57}, {0x1.faf22263c4bd3p-1, -0x1.52ace133a2769p-58}},
+    {{0x1.3eb312c5d66cbp-3, 0x1.47d666b66cb91p-57}, {0x1.f9c340a7cc428p-1, 0x1.c5b6b063b7462p-55}},
+    {{0x1.5e44fcfa126f3p-3, -0x1.6f443063f89b6p-57}, {0x1.f874c2e1eecf6p-1, -0x1.c6514e1332b16p-55}},
+    {{0x1.7dc102fbaf2b5p-3, 0x1.5ab50e23c97c3p-59}, {0x1.f706bdf9ece1cp-1, -0x1.698c80c36dcb4p-55}},
+    {{0x1.9d252d0cec312p-3, 0x1.9c43d80b1137dp-58}, {0x1.f57948cff6797p-1, 0x1.e3a0d3e03b1d4p-57}},
+    {{0x1.bc6f84edc6199p-3, 0x1.9c1a56a7b0cabp-57}, {0x1.f3cc7c3b3d16ep-1, -0x1.21a3ad28a3494p-57}},
+    {{0x1.db9e15fb5a5d0p-3, -0x1.32e20d6cc6fc2p-57}, {0x1.f20073086649fp-1, 0x1.b940416c1984bp-56}},
+    {{0x1.faaeed4f31577p-3, -0x1.15d88508e32b8p-57}, {0x1.f01549f7deea1p-1, 0x1.d3c1e99e5cafdp-55}},
+    {{0x1.0cd00cef36436p-2, -0x1.9fb0a0c93e2b4p-56}, {0x1.ee0b1fbc0f11cp-1, -0x1.bfd2380bbc3b1p-59}},
+    {{0x1.1c37d64c6b876p-2, 0x1.46076fe0dcff4p-56}, {0x1.ebe214f76efa8p-1, -0x1.02f9f12ba543ep-55}},
+    {{0x1.2b8ddc43eb49fp-2, 0x1.1553899f2d807p-57}, {0x1.e99a4c3a7cd83p-1, -0x1.2264b1bc53ce8p-55}},
+    {{0x1.3ad129769d3d8p-2, 0x1.03d550487839ap-63}, {0x1.e733ea0193d40p-1, -0x1.6428b3546ce13p-55}},
+    {{0x1.4a00c9b0f3d20p-2, 0x1.823ba6bb08eadp-56}, {0x1.e4af14b2a449cp-1, -0x1.68ca02e8a6833p-55}},
+    {{0x1.591bc9fa2f597p-2, 0x1.7c74bac3fe0cbp-57}, {0x1.e20bf49acd6c1p-1, -0x1.660aec7ef636bp-58}},
+    {{0x1.682138a38d7f7p-2, -0x1.d889202444aadp-56}, {0x1.df4ab3ebd875ep-1, -0x1.e2d8a7e6736c4p-55}},
+    {{0x1.7710255764214p-2, -0x1.6ead7314bb6cep-57}, {0x1.dc6b7eb995912p-1, 0x1.4b364776dcd35p-58}},
+    {{0x1.85e7a12826949p-2, 0x1.8a40e9b5face0p-56}, {0x1.d96e82f71a9dcp-1, 0x1.ff61bd5d2039dp-55}},
+    {{0x1.94a6be9f546c5p-2, -0x1.69ce13e683f58p-56}, {0x1.d653f073e4040p-1, -0x1.76236434bec37p-55}},
+    {{0x1.a34c91cc50ccap-2, -0x1.a310e3b50cecdp-58}, {0x1.d31bf8d8d7c06p-1, 0x1.e60dd3089cbddp-56}},
+    {{0x1.b1d8305321617p-2, -0x1.ae242cb99f519p-56}, {0x1.cfc6cfa52ad9fp-1, 0x1.8b5b5508f2a0dp-55}},
+    {{0x1.c048b17b140a3p-2, 0x1.19fe6757e9fa7p-57}, {0x1.cc54aa2b2972ep-1, 0x1.4ee162ba83a98p-57}},
+    {{0x1.ce9d2e3d4a51fp-2, -0x1.2fc8a12dae298p-57}, {0x1.c8c5bf8ce1a84p-1, 0x1.ab3d1a1590123p-56}},
+    {{0x1.dcd4c15329c9ap-2, 0x1.0d4c6e171fd9ap-56}, {0x1.c51a48b8b175ep-1, -0x1.1bbb43b9aa880p-57}},
+    {{0x1.eaee8744b05f0p-2, -0x1.789b43c9b027dp-58}, {0x1.c1528065b7d50p-1, -0x1.892111312e828p-55}},
+    {{0x1.f8e99e76abc97p-2, 0x1.9d950af2d00a3p-58}, {0x1.bd6ea310294f5p-1, 0x1.31bbcc88c109dp-56}},
+    {{0x1.0362939c69955p-1, -0x1.2d8cd78397b01p-55}, {0x1.b96eeef58840ep-1, 0x1.45a3cc78fade0p-58}},
+    {{0x1.0a4021e9e1001p-1, -0x1.6f643a13914f6p-55}, {0x1.b553a410c104ep-1, 0x1.8ff7947027a15p-58}},
+    {{0x1.110d0c4b69c3bp-1, 0x1.d918998809981p-55}, {0x1.b11d04162a4c6p-1, 0x1.1dd561efbc0c2p-56}},
+    {{0x1.17c8e5f2eedb0p-1, 0x1.35e57102e2488p-57}, {0x1.accb526f69de5p-1, 0x1.8fb6a8dd6b6ccp-55}},
+    {{0x1.1e7343236574cp-1, 0x1.22a3fa4f41d5ap-56}, {0x1.a85ed4373e02dp-1, 0x1.9be06385ec792p-57}},
+    {{0x1.250bb93788bbbp-1, 0x1.ea3d02457bccep-56}, {0x1.a3d7d0352bdcfp-1, -0x1.68dbaeca19669p-55}},
+    {{0x1.2b91dea88421ep-1, -0x1.fa371db216ab0p-55}, {0x1.9f368ed912f85p-1, -0x1.1d200c5791606p-55}},
+    {{0x1.32054b148bc4fp-1, 0x1.f6b42095a135bp-55}, {0x1.9a7b5a36a6514p-1, 0x1.722cfcc9fa7a9p-55}},
+    {{0x1.386597456282bp-1, -0x1.10fada93b07a8p-56}, {0x1.95a67e00cb1fdp-1, -0x1.0befda21f862dp-55}},
+    {{0x1.3eb25d36cd53ap-1, -0x1.be570e1570fc0p-58}, {0x1.90b84784ddaf7p-1, -0x1.0feb10ab93b87p-56}},
+    {{0x1.44eb381cf386bp-1, -0x1.3ed6c1e6a5505p-55}, {0x1.8bb105a5dc900p-1, 0x1.863e03e9474c1p-55}},
+    {{0x1.4b0fc46aab761p-1, 0x1.0da05738cc59cp-61}, {0x1.869108d77a6c6p-1, 0x1.338ffe2bfe9ddp-56}},
+    {{0x1.511f9fd7b351cp-1, -0x1.5c0e861c48831p-55}, {0x1.8158a31916d5dp-1, -0x1.de8b90b8228dep-57}},
+    {{0x1.571a6966d59b3p-1, 0x1.c843b4d0fb197p-58}, {0x1.7c0827f09e54fp-1, -0x1.c73d6d72aee68p-57}},
+    {{0x1.5cffc16bf8f0dp-1, 0x1.96cb370eb578ap-55}, {0x1.769fec655211fp-1, -0x1.827d5cf8c68c5p-57}},
+    {{0x1.62cf49921ac79p-1, -0x1.edd9855b6241ap-55}, {0x1.712046fa77678p-1, 0x1.425b0a5029c81p-55}},
+    {{0x1.6888a4e134b2fp-1, -0x1.6b7d37644d5e6p-55}, {0x1.6b898fa9efb5dp-1, 0x1.15ac786ccf4b2p-56}},
+    {{0x1.6e2b77c40bde1p-1, -0x1.0e729857fad53p-56}, {0x1.65dc1fdeb8cbap-1, -0x1.97c1b47337c77p-58}},
+};
 
-// sin r for |r| <= 0.786, z = r^2: the series to r^29, whose next term is below
-// 2^-112 of the result.
-dd sin_kernel(dd r, dd z) {
-  double tail = SIN_TAIL[5];
-  for (int j = 4; j >= 0; --j) tail = SIN_TAIL[j] + z.hi * tail;
-  dd p = {tail, 0};
-  for (int j = 7; j >= 0; --j) p = add(SIN_DD[j], mul(z, p));
-  return add(r, mul(mul(r, z), p));
-}
+// Taylor coefficients of sin b / b and (cos b - 1) / b^2 in powers of b^2 for
+// |b| <= 2^-7: double-doubles where a term weighs above 2^-54 of the result,
+// doubles beyond; the first term left out weighs below 2^-112.
+constexpr dd SIN_1 = {-0x1.5555555555555p-3, -0x1.5555555555555p-57};
+constexpr dd SIN_2 = {0x1.1111111111111p-7, 0x1.1111111111111p-63};
+constexpr double SIN_3 = -0x1.a01a01a01a01ap-13, SIN_4 = 0x1.71de3a556c734p-19,
+                 SIN_5 = -0x1.ae64567f544e4p-26;
+constexpr dd COS_1 = {-0x1p-1, 0};
+constexpr dd COS_2 = {0x1.5555555555555p-5, 0x1.5555555555555p-59};
+constexpr dd COS_3 = {-0x1.6c16c16c16c17p-10, 0x1.f49f49f49f49fp-65};
+constexpr double COS_4 = 0x1.a01a01a01a01ap-16, COS_5 = -0x1.27e4fb7789f5cp-22;
 
-// cos r for |r| <= 0.786: the series to r^30, whose next term is below 2^-118.
-dd cos_kernel(dd z) {
-  double tail = COS_TAIL[6];
-  for (int j = 5; j >= 0; --j) tail = COS_TAIL[j] + z.hi * tail;
-  dd p = {tail, 0};
-  for (int j = 7; j >= 0; --j) p = add(COS_DD[j], mul(z, p));
-  return add(mul(z, p), 1.0);
+// sin r and cos r for |r| <= 0.786, relative error below 2^-100: r = i/64 + b with
+// the table's values at i/64 and short series in b.
+void kernel(dd r, dd* sin_r, dd* cos_r) {
+  const double shifter = 0x1.8p52;
+  const double id = (r.hi * 64 + shifter) - shifter;
+  const dd b = two_sum(r.hi - id * 0x1p-6, r.lo);  // the difference is exact (Sterbenz)
+  const dd z = mul(b, b);
+
+  const double sin_tail = SIN_3 + z.hi * (SIN_4 + z.hi * SIN_5);
+  dd p = add(SIN_2, mul(z, dd{sin_tail, 0}));
+  p = add(SIN_1, mul(z, p));
+  const dd sin_b = add(b, mul(mul(b, z), p));
+
+  const double cos_tail = COS_4 + z.hi * COS_5;
+  dd q = add(COS_3, mul(z, dd{cos_tail, 0}));
+  q = add(COS_2, mul(z, q));
+  q = add(COS_1, mul(z, q));
+  const dd cos_b_minus_1 = mul(z, q);
+
+  const int i = int(id);
+  const table_entry& at = TABLE[i < 0 ? -i : i];
+  const dd sin_a = i < 0 ? neg(at.sin) : at.sin, cos_a = at.cos;
+  *sin_r = add(sin_a, add(mul(sin_a, cos_b_minus_1), mul(cos_a, sin_b)));
+  *cos_r = add(cos_a, add(mul(cos_a, cos_b_minus_1), neg(mul(sin_a, sin_b))));
 }
 
 // The argument x = k pi/2 + r, |r| <= pi/4 + 2^-30, for |x| <= FAST_LIMIT. Returns
@@ -141,29 +198,11 @@ bool fast_sine_cosine(double x, double* s, double* c) {
   dd r;
   unsigned quadrant;
   if (!(std::fabs(x) <= FAST_LIMIT) || !reduce(x, &r, &quadrant)) return false;
-  const dd z = mul(r, r);
-  const dd sin_r = sin_kernel(r, z), cos_r = cos_kernel(z);
+  dd sin_r, cos_r;
+  kernel(r, &sin_r, &cos_r);
   const dd sin_x = quadrant == 0 ? sin_r : quadrant == 1 ? cos_r : quadrant == 2 ? neg(sin_r) : neg(cos_r);
   const dd cos_x = quadrant == 0 ? cos_r : quadrant == 1 ? neg(sin_r) : quadrant == 2 ? neg(cos_r) : sin_r;
   return round_certain(sin_x, s) && round_certain(cos_x, c);
-}
-
-bool fast_sine(double x, double* s) {
-  dd r;
-  unsigned quadrant;
-  if (!(std::fabs(x) <= FAST_LIMIT) || !reduce(x, &r, &quadrant)) return false;
-  const dd z = mul(r, r);
-  const dd v = (quadrant & 1) ? cos_kernel(z) : sin_kernel(r, z);
-  return round_certain(quadrant & 2 ? neg(v) : v, s);
-}
-
-bool fast_cosine(double x, double* c) {
-  dd r;
-  unsigned quadrant;
-  if (!(std::fabs(x) <= FAST_LIMIT) || !reduce(x, &r, &quadrant)) return false;
-  const dd z = mul(r, r);
-  const dd v = (quadrant & 1) ? sin_kernel(r, z) : cos_kernel(z);
-  return round_certain((quadrant + 1) & 2 ? neg(v) : v, c);
 }
 
 // Below 2^-27, sin x rounds to x and cos x to 1 (x^2/2 < 2^-55); returning them
@@ -187,8 +226,7 @@ double sine(double x) {
   double s, c;
   if (std::fabs(x) < TINY) return x;
   if (!std::isfinite(x)) return x - x;
-  if (fast_sine(x, &s)) return s;
-  sine_cosine_exact(x, &s, &c);
+  if (!fast_sine_cosine(x, &s, &c)) sine_cosine_exact(x, &s, &c);
   return s;
 }
 
@@ -196,7 +234,6 @@ double cosine(double x) {
   double s, c;
   if (std::fabs(x) < TINY) return 1.0;
   if (!std::isfinite(x)) return x - x;
-  if (fast_cosine(x, &c)) return c;
-  sine_cosine_exact(x, &s, &c);
+  if (!fast_sine_cosine(x, &s, &c)) sine_cosine_exact(x, &s, &c);
   return c;
 }
