@@ -25,23 +25,32 @@ inline dd fast_two_sum(double a, double b) {
   return {s, b - (s - a)};
 }
 
-// Veltkamp's split and Dekker's exact product: no fused multiply-add, so every
-// machine gets the same bits.
-inline dd two_product(double a, double b) {
-  const double ca = 134217729.0 * a, cb = 134217729.0 * b;
-  const double ah = ca - (ca - a), al = a - ah;
-  const double bh = cb - (cb - b), bl = b - bh;
-  const double p = a * b;
-  return {p, ((ah * bh - p) + ah * bl + al * bh) + al * bl};
+// A double-double whose high part is cut, by Veltkamp's split, into two halves of
+// 26 bits or less, whose products are exact: Dekker's product without a fused
+// multiply-add, so that every machine gets the same bits. Splitting a factor once
+// serves every product with it.
+struct split_dd {
+  double hi, lo, hi_h, hi_l;
+};
+
+inline split_dd split(dd a) {
+  const double c = 134217729.0 * a.hi;
+  const double h = c - (c - a.hi);
+  return {a.hi, a.lo, h, a.hi - h};
 }
 
-inline dd mul(dd a, dd b) {
-  dd p = two_product(a.hi, b.hi);
-  p.lo += a.hi * b.lo + a.lo * b.hi;
-  return fast_two_sum(p.hi, p.lo);
+inline dd mul(const split_dd& a, const split_dd& b) {
+  const double p = a.hi * b.hi;
+  const double e = ((a.hi_h * b.hi_h - p) + a.hi_h * b.hi_l + a.hi_l * b.hi_h) + a.hi_l * b.hi_l;
+  return fast_two_sum(p, e + (a.hi * b.lo + a.lo * b.hi));
 }
 
-// For sums without cancellation (|a + b| not far below max(|a|, |b|)).
+inline dd mul(const split_dd& a, dd b) { return mul(a, split(b)); }
+
+inline dd mul(dd a, dd b) { return mul(split(a), split(b)); }
+
+// For sums without cancellation (|a + b| not far below max(|a|, |b|)). Adding a
+// double is accurate whatever the cancellation.
 inline dd add(dd a, dd b) {
   dd s = two_sum(a.hi, b.hi);
   s.lo += a.lo + b.lo;
@@ -125,47 +134,47 @@ const table_entry TABLE[52] = {
     {{0x1.6e2b77c40bde1p-1, -0x1.0e729857fad53p-56}, {0x1.65dc1fdeb8cbap-1, -0x1.97c1b47337c77p-58}},
 };
 
-// Taylor coefficients of sin b / b and (cos b - 1) / b^2 in powers of b^2 for
-// |b| <= 2^-7: double-doubles where a term weighs above 2^-54 of the result,
-// doubles beyond; the first term left out weighs below 2^-112.
+// Taylor coefficients of sin b / b and (cos b - 1) / b^2 in powers of z = b^2 for
+// |b| <= 2^-7. A coefficient is a double-double only where its term weighs above
+// about 2^-45 of the term before it; the first term left out weighs below 2^-112 of
+// the result.
 constexpr dd SIN_1 = {-0x1.5555555555555p-3, -0x1.5555555555555p-57};
 constexpr dd SIN_2 = {0x1.1111111111111p-7, 0x1.1111111111111p-63};
 constexpr double SIN_3 = -0x1.a01a01a01a01ap-13, SIN_4 = 0x1.71de3a556c734p-19,
                  SIN_5 = -0x1.ae64567f544e4p-26;
-constexpr dd COS_1 = {-0x1p-1, 0};
 constexpr dd COS_2 = {0x1.5555555555555p-5, 0x1.5555555555555p-59};
-constexpr dd COS_3 = {-0x1.6c16c16c16c17p-10, 0x1.f49f49f49f49fp-65};
-constexpr double COS_4 = 0x1.a01a01a01a01ap-16, COS_5 = -0x1.27e4fb7789f5cp-22;
+constexpr double COS_3 = -0x1.6c16c16c16c17p-10, COS_4 = 0x1.a01a01a01a01ap-16,
+                 COS_5 = -0x1.27e4fb7789f5cp-22;
 
 // sin r and cos r for |r| <= 0.786, relative error below 2^-100: r = i/64 + b with
-// the table's values at i/64 and short series in b.
+// the table's values at i/64 and short series in b. Where a part of a series weighs
+// 2^-18 or less of its sum, it needs only double precision.
 void kernel(dd r, dd* sin_r, dd* cos_r) {
   const double shifter = 0x1.8p52;
   const double id = (r.hi * 64 + shifter) - shifter;
-  const dd b = two_sum(r.hi - id * 0x1p-6, r.lo);  // the difference is exact (Sterbenz)
-  const dd z = mul(b, b);
+  const split_dd b = split(two_sum(r.hi - id * 0x1p-6, r.lo));  // the difference is exact (Sterbenz)
+  const split_dd z = split(mul(b, b));
 
-  const double sin_tail = SIN_3 + z.hi * (SIN_4 + z.hi * SIN_5);
-  dd p = add(SIN_2, mul(z, dd{sin_tail, 0}));
-  p = add(SIN_1, mul(z, p));
-  const dd sin_b = add(b, mul(mul(b, z), p));
+  const dd sin_2 = add(SIN_2, z.hi * (SIN_3 + z.hi * (SIN_4 + z.hi * SIN_5)));
+  const dd sin_1 = add(SIN_1, mul(z, sin_2));
+  const split_dd sin_b = split(add(dd{b.hi, b.lo}, mul(split(mul(b, z)), sin_1)));
 
-  const double cos_tail = COS_4 + z.hi * COS_5;
-  dd q = add(COS_3, mul(z, dd{cos_tail, 0}));
-  q = add(COS_2, mul(z, q));
-  q = add(COS_1, mul(z, q));
-  const dd cos_b_minus_1 = mul(z, q);
+  const dd cos_2 = add(COS_2, z.hi * (COS_3 + z.hi * (COS_4 + z.hi * COS_5)));
+  const split_dd cos_b_minus_1 = split(add(dd{-0.5 * z.hi, -0.5 * z.lo}, mul(split(mul(z, z)), cos_2)));
 
   const int i = int(id);
   const table_entry& at = TABLE[i < 0 ? -i : i];
   const dd sin_a = i < 0 ? neg(at.sin) : at.sin, cos_a = at.cos;
-  *sin_r = add(sin_a, add(mul(sin_a, cos_b_minus_1), mul(cos_a, sin_b)));
-  *cos_r = add(cos_a, add(mul(cos_a, cos_b_minus_1), neg(mul(sin_a, sin_b))));
+  const split_dd sin_a_split = split(sin_a), cos_a_split = split(cos_a);
+  *sin_r = add(sin_a, add(mul(sin_a_split, cos_b_minus_1), mul(cos_a_split, sin_b)));
+  *cos_r = add(cos_a, add(mul(cos_a_split, cos_b_minus_1), neg(mul(sin_a_split, sin_b))));
 }
 
 // The argument x = k pi/2 + r, |r| <= pi/4 + 2^-30, for |x| <= FAST_LIMIT. Returns
 // false when r is so close to zero that the reduction's error bound (2^-160
-// absolute) is no longer small against it; those few go the exact way.
+// absolute) is no longer small against it; those few go the exact way. (A
+// continued-fraction search puts the doubles below 2^21 no nearer than about
+// 2^-60.5 to a multiple of pi/2, so 181 bits would almost do on their own.)
 bool reduce(double x, dd* r, unsigned* quadrant) {
   const double shifter = 0x1.8p52;
   const double kd = (x * TWO_OVER_PI + shifter) - shifter;
@@ -194,15 +203,17 @@ inline bool round_certain(dd v, double* out) {
   return up == down;
 }
 
-bool fast_sine_cosine(double x, double* s, double* c) {
+// sin x and cos x as double-doubles, for |x| <= FAST_LIMIT and not too near a
+// multiple of pi/2.
+bool fast_sine_cosine(double x, dd* sin_x, dd* cos_x) {
   dd r;
   unsigned quadrant;
   if (!(std::fabs(x) <= FAST_LIMIT) || !reduce(x, &r, &quadrant)) return false;
   dd sin_r, cos_r;
   kernel(r, &sin_r, &cos_r);
-  const dd sin_x = quadrant == 0 ? sin_r : quadrant == 1 ? cos_r : quadrant == 2 ? neg(sin_r) : neg(cos_r);
-  const dd cos_x = quadrant == 0 ? cos_r : quadrant == 1 ? neg(sin_r) : quadrant == 2 ? neg(cos_r) : sin_r;
-  return round_certain(sin_x, s) && round_certain(cos_x, c);
+  *sin_x = quadrant == 0 ? sin_r : quadrant == 1 ? cos_r : quadrant == 2 ? neg(sin_r) : neg(cos_r);
+  *cos_x = quadrant == 0 ? cos_r : quadrant == 1 ? neg(sin_r) : quadrant == 2 ? neg(cos_r) : sin_r;
+  return true;
 }
 
 // Below 2^-27, sin x rounds to x and cos x to 1 (x^2/2 < 2^-55); returning them
@@ -212,28 +223,31 @@ constexpr double TINY = 0x1p-27;
 }  // namespace
 
 void sine_cosine(double x, double* s, double* c) {
+  dd sin_x, cos_x;
   if (std::fabs(x) < TINY) {
     *s = x;
     *c = 1.0;
   } else if (!std::isfinite(x)) {
     *s = *c = x - x;
-  } else if (!fast_sine_cosine(x, s, c)) {
+  } else if (!fast_sine_cosine(x, &sin_x, &cos_x) || !round_certain(sin_x, s) || !round_certain(cos_x, c)) {
     sine_cosine_exact(x, s, c);
   }
 }
 
 double sine(double x) {
-  double s, c;
   if (std::fabs(x) < TINY) return x;
   if (!std::isfinite(x)) return x - x;
-  if (!fast_sine_cosine(x, &s, &c)) sine_cosine_exact(x, &s, &c);
+  dd sin_x, cos_x;
+  double s, c;
+  if (!fast_sine_cosine(x, &sin_x, &cos_x) || !round_certain(sin_x, &s)) sine_cosine_exact(x, &s, &c);
   return s;
 }
 
 double cosine(double x) {
-  double s, c;
   if (std::fabs(x) < TINY) return 1.0;
   if (!std::isfinite(x)) return x - x;
-  if (!fast_sine_cosine(x, &s, &c)) sine_cosine_exact(x, &s, &c);
+  dd sin_x, cos_x;
+  double s, c;
+  if (!fast_sine_cosine(x, &sin_x, &cos_x) || !round_certain(cos_x, &c)) sine_cosine_exact(x, &s, &c);
   return c;
 }
