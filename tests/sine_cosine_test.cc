@@ -82,8 +82,8 @@ std::vector<double> near_quarter_turns() {
 
 TEST(SineCosineTest, HardCases) {
   std::vector<double> xs = near_quarter_turns();
-  const double more[] = {// Doubles closest to a multiple of pi/2 in their binades (|x - k pi/2| near 2^-60),
-                         // found by a continued-fraction search.
+  const double more[] = {// Doubles closest to a multiple of pi/2 in their binades (|x - k pi/2| from 2^-50
+                         // down to 2^-60.5), found by a continued-fraction search.
                          0x1.6c6cbc45dc8dep+5, 0x1.6c6cbc45dc8dep+6, 0x1.6c6cbc45dc8dep+13,
                          0x1.dd85a7410f58dp+4, 0x1.635e3d74befcap+14, 0x1.65a1dd290660fp+16,
                          0x1.bf9b3c6059d24p+17, 0x1.39c6fd67805a7p+19, 0x1.9eb7148f354d6p+20,
