@@ -19,7 +19,8 @@ struct camera_axes {
   camera_axes() {
     const vec3 back = pov_axes({0.55, -1.0, 0.45});
     forward = back * (-1 / length(back));
-    right = vec3{forward.z, 0, -forward.x} * (1 / std::hypot(forward.z, forward.x));  // sky y cross forward
+    right = vec3{forward.z, 0, -forward.x} *
+            (1 / std::sqrt(forward.z * forward.z + forward.x * forward.x));  // sky y cross forward
     up = cross(forward, right);
   }
 };

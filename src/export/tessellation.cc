@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "export/geometry.h"
+#include "shapes/sine_cosine.h"
 
 namespace {
 
@@ -64,7 +65,7 @@ unit_solids make_unit_solids(int segments) {
   unit_solids unit;
   unit.segments = segments;
   unit.bands = std::max(2, segments / 2);
-  const double pi = std::acos(-1.0);
+  const double pi = 3.141592653589793;  // the double nearest pi
   const auto add = [&](vec3 v) {
     unit.sphere.push_back(v.x);
     unit.sphere.push_back(v.y);
@@ -75,7 +76,7 @@ unit_solids make_unit_solids(int segments) {
     const double theta = pi * k / unit.bands;
     for (int j = 0; j < segments; ++j) {
       const double phi = 2 * pi * j / segments;
-      add({std::sin(theta) * std::cos(phi), std::sin(theta) * std::sin(phi), std::cos(theta)});
+      add({sine(theta) * cosine(phi), sine(theta) * sine(phi), cosine(theta)});
     }
   }
   add({0, 0, -1});
@@ -90,8 +91,8 @@ unit_solids make_unit_solids(int segments) {
     triangle(unit.sphere_indices, bottom, at(rings - 1, j + 1), at(rings - 1, j));
   }
   for (int j = 0; j < segments; ++j) {
-    unit.cosine.push_back(std::cos(2 * pi * j / segments));
-    unit.sine.push_back(std::sin(2 * pi * j / segments));
+    unit.cosine.push_back(cosine(2 * pi * j / segments));
+    unit.sine.push_back(sine(2 * pi * j / segments));
   }
   make_cone_patterns(segments, unit);
   return unit;
