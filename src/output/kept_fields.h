@@ -1,48 +1,60 @@
-// The record writer's memory of fields it has formatted: records repeat their
+// The record writer's memory of the text it has formatted: records repeat their
 // numbers (a cone joins the two spheres just written, a grid cell shares its
-// corners with the cell before it, a run repeats one or two radii), so the text of
-// the last few values is kept and copied when the same value comes again.
+// corners with the cells around it, a ring or a row of points shares its z, a run
+// repeats one or two radii), so the text of recent values is kept and copied when
+// the same value comes again. Values are matched by their exact bits, never by
+// comparing numbers: 0 and -0 print apart, and a NaN must match itself.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
-// A field's text as format_fixed3 leaves it: at most 48 characters. It is copied
-// in one piece of all KEPT_TEXT_ROOM bytes, whatever its length, so a copy runs
-// up to that many bytes past the field's end; the record writer reserves that
-// room behind every record and writes the rest of the record over it.
-constexpr size_t KEPT_TEXT_ROOM = 48;
+// Kept texts are copied in one piece of their whole room, whatever their length:
+// a copy runs up to that many bytes past the text's end. The record writer
+// reserves POINT_TEXT_ROOM bytes of spare room behind every record and writes
+// the rest of the record over what a copy left there.
+constexpr size_t FIELD_TEXT_ROOM = 16;
+constexpr size_t POINT_TEXT_ROOM = 32;
 
-struct kept_text {
-  char text[KEPT_TEXT_ROOM];
-  uint32_t length;
+// One field's text, kept when it is at most FIELD_TEXT_ROOM characters long.
+template <typename Bits>
+struct kept_field {
+  Bits bits;
+  uint32_t length;  // 0: never filled (no field is empty)
+  char text[FIELD_TEXT_ROOM];
 };
 
-// The last Entries values of one kind: a radius (one field), a sphere or cone
-// point (three float fields) or a polygon vertex (three double fields). A value is
-// matched by its exact bits, never by comparing numbers: 0 and -0 print apart, and
-// a NaN must match itself. Only the first `filled` entries hold a value; the rest
-// are empty whatever their bits, so a value whose bits are all zero (a radius or a
-// coordinate of 0) never matches an entry that was never written.
-template <typename Bits, int Coordinates, int Entries>
-struct kept_values {
-  struct entry {
-    Bits bits[Coordinates];
-    kept_text field[Coordinates];
+// The last two fields seen in one place of a record: a radius, or one coordinate
+// of a point.
+template <typename Bits>
+struct kept_field_pair {
+  kept_field<Bits> field[2];
+  int older;  // the one the next new field replaces
+};
+
+// The texts of recent points, three fields and the blanks between them as the
+// record lays them out, kept when at most POINT_TEXT_ROOM characters long. A point
+// has one place, chosen by its bits; a newer point with the same place replaces
+// it. Sixty-four places keep the few points a record needs again (a grid cell's
+// four corners) apart but for a rare collision, which costs a formatting.
+template <typename Bits>
+struct kept_points {
+  static constexpr int PLACES = 64;
+  struct key {
+    Bits bits[3];
+    Bits gap;  // the blanks between two fields: 1 in scene records, 2 in CTDS lines; 0: empty place
   };
-  entry entries[Entries];
-  int filled;  // entries[0, filled) hold a value
-  int next;    // the entry a new value replaces: the oldest one once all are filled
+  struct point_text {
+    key of;
+    uint32_t length;
+    char text[POINT_TEXT_ROOM];
+  };
+  point_text place[PLACES];
+  kept_field_pair<Bits> coordinate[3];  // the fields of a point not kept whole
 };
 
 struct kept_fields {
-  // A run repeats one or two radii in record after record (a spiral's cone joins
-  // the radius just written to the one before).
-  kept_values<uint32_t, 1, 2> radii;
-  // A cone's ends are the last two spheres (SPHERES, SPIRALS); a grid cell's cones
-  // join its four corners, two of which are the cell before it.
-  kept_values<uint32_t, 3, 4> points;
-  // A plate's first and second vertices are the third and fourth of the plate
-  // before it.
-  kept_values<uint64_t, 3, 4> vertices;
+  kept_field_pair<uint32_t> radius;
+  kept_points<uint32_t> points;    // of spheres and cones
+  kept_points<uint64_t> vertices;  // of polygons
 };

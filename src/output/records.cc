@@ -13,14 +13,17 @@
 
 namespace {
 
-// The longest record: a polygon of twelve fields of the widest values.
+// The longest record: a polygon of twelve fields of the widest values, at most
+// 48 characters each (fixed_format.h).
+constexpr size_t FIELD_ROOM = 48;
 constexpr size_t LONGEST_RECORD = sizeof "\r\npolygon {\r\n    points 4" - 1 +
-                                  4 * (sizeof "\r\n    vertex " - 1 + 3 * KEPT_TEXT_ROOM + 2) +
+                                  4 * (sizeof "\r\n    vertex " - 1 + 3 * FIELD_ROOM + 2) +
                                   sizeof "\r\n        }" - 1;
 // Each record is laid out in one reservation: the record itself, and behind it the
-// spare room over which the copy of its last kept field may run (kept_fields.h).
+// spare room over which the copy of its last kept text may run (kept_fields.h).
 constexpr size_t RECORD_ROOM = 1024;
-static_assert(LONGEST_RECORD + KEPT_TEXT_ROOM <= RECORD_ROOM, "a record and its spare room");
+static_assert(LONGEST_RECORD + POINT_TEXT_ROOM <= RECORD_ROOM, "a record and its spare room");
+static_assert(FIELD_TEXT_ROOM <= POINT_TEXT_ROOM, "the widest kept copy");
 
 // What the writer has formatted so far in this run.
 kept_fields kept;
@@ -39,64 +42,92 @@ Bits bits_of(Real value) {
   return bits;
 }
 
-// The kept entry for values, found or newly filled. A new entry takes each field
-// that an entry holds for the same coordinate (a ring's or a row's points share
-// their z), and formats the others in width.
-template <typename Bits, int C, int E, typename Real>
-const typename kept_values<Bits, C, E>::entry& keep(kept_values<Bits, C, E>& kept_of_kind,
-                                                    const Real (&values)[C], int width) {
-  Bits bits[C];
-  for (int c = 0; c < C; ++c) bits[c] = bits_of<Bits>(values[c]);
-  for (int e = 0; e < kept_of_kind.filled; ++e) {
-    const auto& entry = kept_of_kind.entries[e];
-    if (std::memcmp(entry.bits, bits, sizeof bits) == 0) return entry;
-  }
-  auto& fresh = kept_of_kind.entries[kept_of_kind.next];
-  for (int c = 0; c < C; ++c) {
-    const kept_text* same = nullptr;
-    for (int e = 0; e < kept_of_kind.filled && same == nullptr; ++e) {
-      if (kept_of_kind.entries[e].bits[c] == bits[c]) same = &kept_of_kind.entries[e].field[c];
+// A field in width, copied when one of the pair holds its value, else formatted
+// and kept in place of the older one.
+template <typename Bits, typename Real>
+char* put_field(char* p, kept_field_pair<Bits>& pair, Real value, int width) {
+  const Bits bits = bits_of<Bits>(value);
+  for (const kept_field<Bits>& f : pair.field) {
+    if (f.bits == bits && f.length != 0) {
+      std::memcpy(p, f.text, FIELD_TEXT_ROOM);
+      return p + f.length;
     }
-    if (same == &fresh.field[c]) continue;  // the entry replaced already holds this field
-    if (same != nullptr) {
-      fresh.field[c] = *same;
-    } else {
-      fresh.field[c].length =
-          uint32_t(format_fixed3(fresh.field[c].text, values[c], width) - fresh.field[c].text);
-    }
-    fresh.bits[c] = bits[c];
   }
-  if (kept_of_kind.filled < E) ++kept_of_kind.filled;
-  kept_of_kind.next = (kept_of_kind.next + 1) % E;
-  return fresh;
+  char* const end = format_fixed3(p, value, width);
+  const size_t length = size_t(end - p);
+  if (length <= FIELD_TEXT_ROOM) {
+    kept_field<Bits>& f = pair.field[pair.older];
+    pair.older ^= 1;
+    f.bits = bits;
+    f.length = uint32_t(length);
+    std::memcpy(f.text, p, FIELD_TEXT_ROOM);
+  }
+  return end;
 }
 
-// A kept field copied whole: what lies past its length is written over next, or
-// lands in the record's spare room.
-char* put_field(char* p, const kept_text& field) {
-  std::memcpy(p, field.text, KEPT_TEXT_ROOM);
-  return p + field.length;
+// Keys compared a machine word at a time: they have no padding.
+template <typename Key>
+bool same_key(const Key& a, const Key& b) {
+  static_assert(sizeof(Key) % sizeof(uint64_t) == 0, "a key of whole words");
+  uint64_t differ = 0;
+  for (size_t at = 0; at < sizeof(Key); at += sizeof(uint64_t)) {
+    uint64_t word_a, word_b;
+    std::memcpy(&word_a, reinterpret_cast<const char*>(&a) + at, sizeof word_a);
+    std::memcpy(&word_b, reinterpret_cast<const char*>(&b) + at, sizeof word_b);
+    differ |= word_a ^ word_b;
+  }
+  return differ == 0;
 }
 
-// x, y and z in "% 7.3f" fields, Gap blanks between them: one in the scene
-// records, two in a CTDS coordinate line.
-template <int Gap, typename Bits, int E, typename Real>
-char* put_point(char* p, kept_values<Bits, 3, E>& kept_of_kind, Real x, Real y, Real z) {
-  const Real values[3] = {x, y, z};
-  const auto& entry = keep(kept_of_kind, values, 7);
-  p = put_field(p, entry.field[0]);
-  for (int c = 1; c < 3; ++c) {
-    std::memcpy(p, "  ", Gap);
-    p = put_field(p + Gap, entry.field[c]);
+// A point's place among the kept points: a multiplicative hash of its bits.
+template <typename Bits>
+int place_of(const Bits (&bits)[3]) {
+  const uint64_t mixed = (uint64_t(bits[0]) * 0x9E3779B97F4A7C15u) ^
+                         (uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Fu) ^
+                         (uint64_t(bits[2]) * 0x165667B19E3779F9u);
+  return int((mixed >> 32) & (kept_points<Bits>::PLACES - 1));
+}
+
+// A point that is not kept whole, laid out field by field and kept in place.
+// Apart from the copy of a kept point, so that the copy costs no more than a
+// call's worth of registers.
+template <typename Bits, typename Real>
+[[gnu::noinline]] char* put_new_point(char* p, kept_points<Bits>& kind,
+                                      typename kept_points<Bits>::point_text& place,
+                                      const typename kept_points<Bits>::key& key, const Real (&values)[3]) {
+  char* const start = p;
+  for (int c = 0; c < 3; ++c) {
+    if (c != 0) {
+      std::memcpy(p, "  ", size_t(key.gap));
+      p += key.gap;
+    }
+    p = put_field(p, kind.coordinate[c], values[c], 7);
+  }
+  const size_t length = size_t(p - start);
+  if (length <= POINT_TEXT_ROOM) {
+    place.of = key;
+    place.length = uint32_t(length);
+    std::memcpy(place.text, start, POINT_TEXT_ROOM);
   }
   return p;
 }
 
-// A radius in its "% 5.3f" field.
-char* put_radius(char* p, float radius) {
-  const float values[1] = {radius};
-  return put_field(p, keep(kept.radii, values, 5).field[0]);
+// x, y and z in "% 7.3f" fields, gap blanks between them: one in the scene
+// records, two in a CTDS coordinate line.
+template <typename Bits, typename Real>
+char* put_point(char* p, kept_points<Bits>& kind, Real x, Real y, Real z, Bits gap) {
+  const typename kept_points<Bits>::key key{{bits_of<Bits>(x), bits_of<Bits>(y), bits_of<Bits>(z)}, gap};
+  typename kept_points<Bits>::point_text& place = kind.place[place_of(key.bits)];
+  if (same_key(place.of, key)) {
+    std::memcpy(p, place.text, POINT_TEXT_ROOM);
+    return p + place.length;
+  }
+  const Real values[3] = {x, y, z};
+  return put_new_point(p, kind, place, key, values);
 }
+
+// A radius in its "% 5.3f" field.
+char* put_radius(char* p, float radius) { return put_field(p, kept.radius, radius, 5); }
 
 }  // namespace
 
@@ -105,13 +136,13 @@ void write_sphere(float x, float y, float z, float r, int16_t ctds) {
   char* p = reserve_output(RECORD_ROOM);
   if (ctds == 0) {
     p = put(p, "\r\nsphere { center ");
-    p = put_point<1>(p, kept.points, x, y, z);
+    p = put_point(p, kept.points, x, y, z, 1u);
     p = put(p, " radius ");
     p = put_radius(p, r);
     p = put(p, " }");
   } else {
     p = put(p, "\r\n   ");
-    p = put_point<2>(p, kept.points, x, y, z);
+    p = put_point(p, kept.points, x, y, z, 2u);
     p = put(p, "  ");
     p = put_radius(p, r);
     *p++ = ' ';
@@ -130,11 +161,11 @@ void write_cone(float base_x, float base_y, float base_z, float base_radius, flo
   check_fp_stop();
   char* p = reserve_output(RECORD_ROOM);
   p = put(p, "\r\ncone { base ");
-  p = put_point<1>(p, kept.points, base_x, base_y, base_z);
+  p = put_point(p, kept.points, base_x, base_y, base_z, 1u);
   p = put(p, "  base_radius ");
   p = put_radius(p, base_radius);
   p = put(p, "  apex ");
-  p = put_point<1>(p, kept.points, apex_x, apex_y, apex_z);
+  p = put_point(p, kept.points, apex_x, apex_y, apex_z, 1u);
   p = put(p, "  apex_radius ");
   p = put_radius(p, apex_radius);
   p = put(p, " }");
@@ -147,7 +178,7 @@ void write_polygon(const point3d& first, const point3d& second, const point3d& t
   p = put(p, "\r\npolygon {\r\n    points 4");
   for (const point3d* v : {&first, &second, &third, &fourth}) {
     p = put(p, "\r\n    vertex ");
-    p = put_point<1>(p, kept.vertices, v->x, v->y, v->z);
+    p = put_point(p, kept.vertices, v->x, v->y, v->z, uint64_t(1));
   }
   p = put(p, "\r\n        }");
   commit_output(p);
