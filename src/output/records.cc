@@ -98,7 +98,7 @@ template <typename Bits, typename Real>
   char* const start = p;
   for (int c = 0; c < 3; ++c) {
     if (c != 0) {
-      std::memcpy(p, "  ", size_t(key.gap));
+      std::memcpy(p, "  ", 2);  // the second blank of a gap of one is written over
       p += key.gap;
     }
     p = put_field(p, kind.coordinate[c], values[c], 7);
@@ -141,8 +141,14 @@ void write_sphere(float x, float y, float z, float r, int16_t ctds) {
     p = put_radius(p, r);
     p = put(p, " }");
   } else {
+    // No cone joins a CTDS line's point to another, so it is never written twice
+    // running: it goes field by field.
     p = put(p, "\r\n   ");
-    p = put_point(p, kept.points, x, y, z, 2u);
+    p = put_field(p, kept.points.coordinate[0], x, 7);
+    p = put(p, "  ");
+    p = put_field(p, kept.points.coordinate[1], y, 7);
+    p = put(p, "  ");
+    p = put_field(p, kept.points.coordinate[2], z, 7);
     p = put(p, "  ");
     p = put_radius(p, r);
     *p++ = ' ';
