@@ -35,11 +35,14 @@ struct kept_field_pair {
 // The texts of recent points, three fields and the blanks between them as the
 // record lays them out, kept when at most POINT_TEXT_ROOM characters long. A point
 // has one place, chosen by its bits; a newer point with the same place replaces
-// it. Sixty-four places keep the few points a record needs again (a grid cell's
-// four corners) apart but for a rare collision, which costs a formatting.
-template <typename Bits>
+// it. The places are many more than the points a record needs again, so that the
+// points of a whole row of a lattice are mostly still there when the next row
+// comes back to them (a grid cell's upper corners are the lower corners of the
+// cell above); a point that was replaced is formatted again.
+template <typename Bits, int Places>
 struct kept_points {
-  static constexpr int PLACES = 64;
+  static_assert((Places & (Places - 1)) == 0, "a place is chosen by a mask");
+  static constexpr int PLACES = Places;
   struct key {
     Bits bits[3];
     Bits gap;  // the blanks between two fields: 1 in scene records, 2 in CTDS lines; 0: empty place
@@ -49,12 +52,15 @@ struct kept_points {
     uint32_t length;
     char text[POINT_TEXT_ROOM];
   };
-  point_text place[PLACES];
+  point_text place[Places];
   kept_field_pair<Bits> coordinate[3];  // the fields of a point not kept whole
 };
 
 struct kept_fields {
   kept_field_pair<uint32_t> radius;
-  kept_points<uint32_t> points;    // of spheres and cones
-  kept_points<uint64_t> vertices;  // of polygons
+  // Of spheres and cones: 224 KiB.
+  kept_points<uint32_t, 4096> points;
+  // Of polygons: 576 KiB, which keep more than 90% of a row of 1000 plates' corners
+  // for the next row.
+  kept_points<uint64_t, 8192> vertices;
 };

@@ -60,7 +60,13 @@ char* put_field(char* p, kept_field_pair<Bits>& pair, Real value, int width) {
     pair.older ^= 1;
     f.bits = bits;
     f.length = uint32_t(length);
-    std::memcpy(f.text, p, FIELD_TEXT_ROOM);
+    // A field of up to eight characters was stored as one word (fixed_format.cc):
+    // read back as that word, it comes straight from the store.
+    if (length <= 8) {
+      std::memcpy(f.text, p, 8);
+    } else {
+      std::memcpy(f.text, p, FIELD_TEXT_ROOM);
+    }
   }
   return end;
 }
@@ -80,21 +86,22 @@ bool same_key(const Key& a, const Key& b) {
 }
 
 // A point's place among the kept points: a multiplicative hash of its bits.
-template <typename Bits>
+template <typename Bits, int Places>
 int place_of(const Bits (&bits)[3]) {
   const uint64_t mixed = (uint64_t(bits[0]) * 0x9E3779B97F4A7C15u) ^
                          (uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Fu) ^
                          (uint64_t(bits[2]) * 0x165667B19E3779F9u);
-  return int((mixed >> 32) & (kept_points<Bits>::PLACES - 1));
+  return int((mixed >> 32) & (Places - 1));
 }
 
 // A point that is not kept whole, laid out field by field and kept in place.
 // Apart from the copy of a kept point, so that the copy costs no more than a
 // call's worth of registers.
-template <typename Bits, typename Real>
-[[gnu::noinline]] char* put_new_point(char* p, kept_points<Bits>& kind,
-                                      typename kept_points<Bits>::point_text& place,
-                                      const typename kept_points<Bits>::key& key, const Real (&values)[3]) {
+template <typename Bits, int Places, typename Real>
+[[gnu::noinline]] char* put_new_point(char* p, kept_points<Bits, Places>& kind,
+                                      typename kept_points<Bits, Places>::point_text& place,
+                                      const typename kept_points<Bits, Places>::key& key,
+                                      const Real (&values)[3]) {
   char* const start = p;
   for (int c = 0; c < 3; ++c) {
     if (c != 0) {
@@ -114,10 +121,11 @@ template <typename Bits, typename Real>
 
 // x, y and z in "% 7.3f" fields, gap blanks between them: one in the scene
 // records, two in a CTDS coordinate line.
-template <typename Bits, typename Real>
-char* put_point(char* p, kept_points<Bits>& kind, Real x, Real y, Real z, Bits gap) {
-  const typename kept_points<Bits>::key key{{bits_of<Bits>(x), bits_of<Bits>(y), bits_of<Bits>(z)}, gap};
-  typename kept_points<Bits>::point_text& place = kind.place[place_of(key.bits)];
+template <typename Bits, int Places, typename Real>
+char* put_point(char* p, kept_points<Bits, Places>& kind, Real x, Real y, Real z, Bits gap) {
+  const typename kept_points<Bits, Places>::key key{{bits_of<Bits>(x), bits_of<Bits>(y), bits_of<Bits>(z)},
+                                                    gap};
+  typename kept_points<Bits, Places>::point_text& place = kind.place[place_of<Bits, Places>(key.bits)];
   if (same_key(place.of, key)) {
     std::memcpy(p, place.text, POINT_TEXT_ROOM);
     return p + place.length;
@@ -141,12 +149,12 @@ void write_sphere(float x, float y, float z, float r, int16_t ctds) {
     p = put_radius(p, r);
     p = put(p, " }");
   } else {
-    // No cone joins a CTDS line's point to another, so it is never written twice
-    // running: it goes field by field.
+    // No cone joins a CTDS line's point to another: its x and y change from line to
+    // line, while its z and radius stay for a ring.
     p = put(p, "\r\n   ");
-    p = put_field(p, kept.points.coordinate[0], x, 7);
+    p = format_fixed3(p, x, 7);
     p = put(p, "  ");
-    p = put_field(p, kept.points.coordinate[1], y, 7);
+    p = format_fixed3(p, y, 7);
     p = put(p, "  ");
     p = put_field(p, kept.points.coordinate[2], z, 7);
     p = put(p, "  ");
