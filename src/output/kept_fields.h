@@ -24,8 +24,8 @@ struct kept_field {
   char text[FIELD_TEXT_ROOM];
 };
 
-// The last two fields seen in one place of a record: a radius, or one coordinate
-// of a point.
+// The last two fields seen in one place of a record: a radius, or the z of a
+// point.
 template <typename Bits>
 struct kept_field_pair {
   kept_field<Bits> field[2];
@@ -53,7 +53,9 @@ struct kept_points {
     char text[POINT_TEXT_ROOM];
   };
   point_text place[Places];
-  kept_field_pair<Bits> coordinate[3];  // the fields of a point not kept whole
+  // The z of a point not kept whole: the points of a ring, or of a lattice row's
+  // two edges, share it, while their x and y differ from point to point.
+  kept_field_pair<Bits> z;
 };
 
 struct kept_fields {

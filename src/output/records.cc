@@ -103,13 +103,12 @@ template <typename Bits, int Places, typename Real>
                                       const typename kept_points<Bits, Places>::key& key,
                                       const Real (&values)[3]) {
   char* const start = p;
-  for (int c = 0; c < 3; ++c) {
-    if (c != 0) {
-      std::memcpy(p, "  ", 2);  // the second blank of a gap of one is written over
-      p += key.gap;
-    }
-    p = put_field(p, kind.coordinate[c], values[c], 7);
-  }
+  // The second blank of a gap of one is written over.
+  p = format_fixed3(p, values[0], 7);
+  std::memcpy(p, "  ", 2);
+  p = format_fixed3(p + key.gap, values[1], 7);
+  std::memcpy(p, "  ", 2);
+  p = put_field(p + key.gap, kind.z, values[2], 7);
   const size_t length = size_t(p - start);
   if (length <= POINT_TEXT_ROOM) {
     place.of = key;
@@ -156,7 +155,7 @@ void write_sphere(float x, float y, float z, float r, int16_t ctds) {
     p = put(p, "  ");
     p = format_fixed3(p, y, 7);
     p = put(p, "  ");
-    p = put_field(p, kept.points.coordinate[2], z, 7);
+    p = put_field(p, kept.points.z, z, 7);
     p = put(p, "  ");
     p = put_radius(p, r);
     *p++ = ' ';
