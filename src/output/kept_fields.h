@@ -43,9 +43,11 @@ template <typename Bits, int Places>
 struct kept_points {
   static_assert((Places & (Places - 1)) == 0, "a place is chosen by a mask");
   static constexpr int PLACES = Places;
+  // The bits of x, y and z and the gap, the blanks between two fields (1 in scene
+  // records, 2 in CTDS lines), packed in whole words: two words for float points,
+  // four for double ones. An empty place is all 0, which no key is: its gap is not.
   struct key {
-    Bits bits[3];
-    Bits gap;  // the blanks between two fields: 1 in scene records, 2 in CTDS lines; 0: empty place
+    uint64_t word[sizeof(Bits) == 4 ? 2 : 4];
   };
   struct point_text {
     key of;

@@ -71,27 +71,38 @@ char* put_field(char* p, kept_field_pair<Bits>& pair, Real value, int width) {
   return end;
 }
 
-// Keys compared a machine word at a time: they have no padding.
 template <typename Key>
 bool same_key(const Key& a, const Key& b) {
-  static_assert(sizeof(Key) % sizeof(uint64_t) == 0, "a key of whole words");
   uint64_t differ = 0;
-  for (size_t at = 0; at < sizeof(Key); at += sizeof(uint64_t)) {
-    uint64_t word_a, word_b;
-    std::memcpy(&word_a, reinterpret_cast<const char*>(&a) + at, sizeof word_a);
-    std::memcpy(&word_b, reinterpret_cast<const char*>(&b) + at, sizeof word_b);
-    differ |= word_a ^ word_b;
-  }
+  for (size_t i = 0; i < sizeof a.word / sizeof a.word[0]; ++i) differ |= a.word[i] ^ b.word[i];
   return differ == 0;
 }
 
-// A point's place among the kept points: a multiplicative hash of its bits.
-template <typename Bits, int Places>
-int place_of(const Bits (&bits)[3]) {
-  const uint64_t mixed = (uint64_t(bits[0]) * 0x9E3779B97F4A7C15u) ^
-                         (uint64_t(bits[1]) * 0xC2B2AE3D27D4EB4Fu) ^
-                         (uint64_t(bits[2]) * 0x165667B19E3779F9u);
-  return int((mixed >> 32) & (Places - 1));
+// A point's key, made in registers: a key laid out in memory field by field and
+// read back as words would wait for its stores.
+template <typename Bits, int Places, typename Real>
+typename kept_points<Bits, Places>::key key_of(Real x, Real y, Real z, Bits gap) {
+  typename kept_points<Bits, Places>::key key;
+  if constexpr (sizeof(Bits) == 4) {
+    key.word[0] = bits_of<Bits>(x) | uint64_t(bits_of<Bits>(y)) << 32;
+    key.word[1] = bits_of<Bits>(z) | uint64_t(gap) << 32;
+  } else {
+    key.word[0] = bits_of<Bits>(x);
+    key.word[1] = bits_of<Bits>(y);
+    key.word[2] = bits_of<Bits>(z);
+    key.word[3] = gap;
+  }
+  return key;
+}
+
+// A point's place among the kept points: a multiplicative hash of its key.
+template <typename Key, int Places>
+int place_of(const Key& key) {
+  uint64_t mixed = 0;
+  for (size_t i = 0; i < sizeof key.word / sizeof key.word[0]; ++i) {
+    mixed = (mixed ^ key.word[i]) * 0x9E3779B97F4A7C15u;
+  }
+  return int((mixed >> 40) & (Places - 1));
 }
 
 // A point that is not kept whole, laid out field by field and kept in place.
@@ -100,15 +111,15 @@ int place_of(const Bits (&bits)[3]) {
 template <typename Bits, int Places, typename Real>
 [[gnu::noinline]] char* put_new_point(char* p, kept_points<Bits, Places>& kind,
                                       typename kept_points<Bits, Places>::point_text& place,
-                                      const typename kept_points<Bits, Places>::key& key,
-                                      const Real (&values)[3]) {
+                                      const typename kept_points<Bits, Places>::key& key, Real x, Real y,
+                                      Real z, Bits gap) {
   char* const start = p;
   // The second blank of a gap of one is written over.
-  p = format_fixed3(p, values[0], 7);
+  p = format_fixed3(p, x, 7);
   std::memcpy(p, "  ", 2);
-  p = format_fixed3(p + key.gap, values[1], 7);
+  p = format_fixed3(p + gap, y, 7);
   std::memcpy(p, "  ", 2);
-  p = put_field(p + key.gap, kind.z, values[2], 7);
+  p = put_field(p + gap, kind.z, z, 7);
   const size_t length = size_t(p - start);
   if (length <= POINT_TEXT_ROOM) {
     place.of = key;
@@ -122,15 +133,13 @@ template <typename Bits, int Places, typename Real>
 // records, two in a CTDS coordinate line.
 template <typename Bits, int Places, typename Real>
 char* put_point(char* p, kept_points<Bits, Places>& kind, Real x, Real y, Real z, Bits gap) {
-  const typename kept_points<Bits, Places>::key key{{bits_of<Bits>(x), bits_of<Bits>(y), bits_of<Bits>(z)},
-                                                    gap};
-  typename kept_points<Bits, Places>::point_text& place = kind.place[place_of<Bits, Places>(key.bits)];
+  const auto key = key_of<Bits, Places>(x, y, z, gap);
+  auto& place = kind.place[place_of<decltype(key), Places>(key)];
   if (same_key(place.of, key)) {
     std::memcpy(p, place.text, POINT_TEXT_ROOM);
     return p + place.length;
   }
-  const Real values[3] = {x, y, z};
-  return put_new_point(p, kind, place, key, values);
+  return put_new_point(p, kind, place, key, x, y, z, gap);
 }
 
 // A radius in its "% 5.3f" field.
