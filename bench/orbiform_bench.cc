@@ -139,15 +139,6 @@ run_figures run_all(const char* binary, const std::string& dir, const scenario& 
   return all;
 }
 
-run_figures best_of(int repeat, const char* binary, const std::string& dir, const scenario& s) {
-  run_figures best = run_all(binary, dir, s);
-  for (int i = 1; i < repeat; ++i) {
-    const run_figures again = run_all(binary, dir, s);
-    if (again.seconds < best.seconds) best = again;
-  }
-  return best;
-}
-
 double thread_seconds() {
   timespec now{};
   clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
@@ -229,17 +220,6 @@ floor_figures floor_once(const std::string& bytes, const std::string& path, cons
   return figures;
 }
 
-floor_figures best_floor(int repeat, const std::string& bytes, const std::string& path,
-                         const angle_work& angles) {
-  floor_figures best = floor_once(bytes, path, angles);
-  for (int i = 1; i < repeat; ++i) {
-    const floor_figures again = floor_once(bytes, path, angles);
-    best.write_seconds = std::min(best.write_seconds, again.write_seconds);
-    best.sine_seconds = std::min(best.sine_seconds, again.sine_seconds);
-  }
-  return best;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -293,24 +273,39 @@ int main(int argc, char** argv) {
        quick ? 1 : 20},
   };
 
-  std::printf("%-18s %10s %13s %13s %8s %8s %8s %8s %9s %9s\n", "shape", "records", "records/s",
-              "printf rec/s", "speedup", "tool s", "floor s", "limit s", "vs floor", "vs limit");
+  // The runs of each build and the floor take turns, so that a change in the load
+  // of the machine falls on all of them alike; each figure is the best of its turns,
+  // and the spread is the tool's slowest turn over its fastest.
+  std::printf("%-18s %10s %13s %13s %8s %8s %8s %8s %9s %9s %7s\n", "shape", "records", "records/s",
+              "printf rec/s", "speedup", "tool s", "floor s", "limit s", "vs floor", "vs limit", "spread");
   for (const scenario& s : scenarios) {
-    const run_figures fast = best_of(repeat, FAST_BIN, dir, s);
+    run_figures fast = run_all(FAST_BIN, dir, s);
     const std::string fast_bytes = read_all(dir + "/sphere.vo");
-    const run_figures baseline = best_of(repeat, PRINTF_BIN, dir, s);
+    run_figures baseline = run_all(PRINTF_BIN, dir, s);
     if (read_all(dir + "/sphere.vo") != fast_bytes) fail(std::string("the two builds differ on ") + s.name);
     scenario empty = s;
     empty.answers = s.empty_answers;
-    const run_figures start = best_of(repeat, FAST_BIN, dir, empty);
+    run_figures start = run_all(FAST_BIN, dir, empty);
     if (start.records != 0) fail(std::string("the run without records writes records on ") + s.name);
-    const floor_figures bytes = best_floor(repeat, fast_bytes, dir + "/sphere.vo", s.angles);
+    floor_figures bytes = floor_once(fast_bytes, dir + "/sphere.vo", s.angles);
+    double slowest = fast.seconds;
+    for (int i = 1; i < repeat; ++i) {
+      const run_figures again = run_all(FAST_BIN, dir, s);
+      slowest = std::max(slowest, again.seconds);
+      if (again.seconds < fast.seconds) fast = again;
+      const run_figures baseline_again = run_all(PRINTF_BIN, dir, s);
+      if (baseline_again.seconds < baseline.seconds) baseline = baseline_again;
+      start.seconds = std::min(start.seconds, run_all(FAST_BIN, dir, empty).seconds);
+      const floor_figures bytes_again = floor_once(fast_bytes, dir + "/sphere.vo", s.angles);
+      bytes.write_seconds = std::min(bytes.write_seconds, bytes_again.write_seconds);
+      bytes.sine_seconds = std::min(bytes.sine_seconds, bytes_again.sine_seconds);
+    }
     const double floor = start.seconds + bytes.write_seconds * s.runs;
     const double limit = floor + bytes.sine_seconds * s.runs;
-    std::printf("%-18s %10lld %13.0f %13.0f %7.1fx %8.3f %8.3f %8.3f %8.2fx %8.2fx\n", s.name, fast.records,
-                fast.records / fast.seconds, baseline.records / baseline.seconds,
+    std::printf("%-18s %10lld %13.0f %13.0f %7.1fx %8.3f %8.3f %8.3f %8.2fx %8.2fx %6.2fx\n", s.name,
+                fast.records, fast.records / fast.seconds, baseline.records / baseline.seconds,
                 baseline.seconds / fast.seconds, fast.seconds, floor, limit, fast.seconds / floor,
-                fast.seconds / limit);
+                fast.seconds / limit, slowest / fast.seconds);
     std::fflush(stdout);
   }
 
