@@ -98,10 +98,11 @@ typename kept_points<Bits, Places>::key key_of(Real x, Real y, Real z, Bits gap)
 // A point's place among the kept points: a multiplicative hash of its key.
 template <typename Key, int Places>
 int place_of(const Key& key) {
+  // Products that do not wait for each other.
+  static constexpr uint64_t FACTORS[4] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
+                                          0x27D4EB2F165667C5u};
   uint64_t mixed = 0;
-  for (size_t i = 0; i < sizeof key.word / sizeof key.word[0]; ++i) {
-    mixed = (mixed ^ key.word[i]) * 0x9E3779B97F4A7C15u;
-  }
+  for (size_t i = 0; i < sizeof key.word / sizeof key.word[0]; ++i) mixed ^= key.word[i] * FACTORS[i];
   return int((mixed >> 40) & (Places - 1));
 }
 
