@@ -26,6 +26,16 @@ def radius(rng):
     return rng.choice(RADII) if rng.random() < 0.3 else rng.choice(PLAIN_RADII)
 
 
+# Offsets near the largest float with a large final radius: the sums overflow
+# only at the points on the offset's side, so the run stops after some records.
+EDGE_OFFSETS = ["0 3.4e38 0", "0 -3.4e38 0", "3.4e38 0 0", "-3.4e38 0 0", "0 0 3.4e38", "0 0 -3.4e38"]
+EDGE_RADII = ["1e37", "3e37", "1e38"]
+
+
+def stopping(rng):
+    return rng.random() < 0.15
+
+
 def offset(rng):
     if rng.random() < 0.2:
         return " ".join(rng.choice(RADII) for _ in range(3))
@@ -48,6 +58,8 @@ def spheres(rng, ctds):
     h = count(rng, 300 if big else 40)
     v = count(rng, 3 if big else 40)
     lines = [h, v, radius(rng), radius(rng), offset(rng)]
+    if stopping(rng):
+        lines[3:5] = [rng.choice(EDGE_RADII), rng.choice(EDGE_OFFSETS)]
     tail = [rng.choice(["0", "1", "3", "5", "-2", "x"])] if ctds else []
     answers = "s" + "\n".join(lines) + "\n"
     answers += "\n".join(tail) + "\n" if ctds else look_key(rng, "BSbs")
@@ -68,8 +80,12 @@ def grids(rng, ctds, extended):
     lines.append(radius(rng))
     if not ctds:
         lines.append(radius(rng))
-    lines.append(radius(rng))
-    lines.append(offset(rng))
+    if stopping(rng):
+        # An infinite final radius: 0 times infinity at the first column 0 (an angle
+        # whose sine is 0), or at row 0; or the offsets that overflow.
+        lines += ["inf", "0 0 0"] if rng.random() < 0.5 else [rng.choice(EDGE_RADII), rng.choice(EDGE_OFFSETS)]
+    else:
+        lines += [radius(rng), offset(rng)]
     answers = "g" + "\n".join(lines) + "\n"
     if not ctds:
         answers += look_key(rng, "GgPp")
@@ -82,6 +98,8 @@ def spirals(rng, ctds):
     if turns == "200" and per_turn == "30000":
         per_turn = "200"
     lines = [turns, per_turn, radius(rng), radius(rng), radius(rng), radius(rng), offset(rng)]
+    if stopping(rng):
+        lines[5:7] = [rng.choice(EDGE_RADII), rng.choice(EDGE_OFFSETS)]
     answers = "p" + look_key(rng, "FBfb") + "\n".join(lines) + "\n"
     if ctds:
         answers += rng.choice(["0", "1", "2", "7", "-1"]) + "\n"
@@ -121,6 +139,7 @@ def main():
     args = parser.parse_args()
     rng = random.Random(args.seed)
     stops = 0
+    late_stops = 0
     records = 0
     with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
         for index in range(args.count):
@@ -131,9 +150,13 @@ def main():
                 if x != y:
                     print(f"dialogue {index}: {what} differs; options {options}, answers {answers!r}")
                     return 1
+            lines = expected[3].count(b"\r\n") if expected[3] else 0
             stops += expected[0] == 3
-            records += expected[3].count(b"\r\n") if expected[3] else 0
-    print(f"{args.count} dialogues alike ({stops} floating-point stops, {records} lines written)")
+            # A stop after the header's 20 or so lines fell among the records.
+            late_stops += expected[0] == 3 and lines > 30
+            records += lines
+    print(f"{args.count} dialogues alike ({stops} floating-point stops, {late_stops} of them among the "
+          f"records; {records} lines written)")
     return 0
 
 
