@@ -133,7 +133,8 @@ template <typename Bits, int Places, typename Real>
 // x, y and z in "% 7.3f" fields, gap blanks between them: one in the scene
 // records, two in a CTDS coordinate line.
 template <typename Bits, int Places, typename Real>
-char* put_point(char* p, kept_points<Bits, Places>& kind, Real x, Real y, Real z, Bits gap) {
+[[gnu::always_inline]] inline char* put_point(char* p, kept_points<Bits, Places>& kind, Real x, Real y,
+                                              Real z, Bits gap) {
   const auto key = key_of<Bits, Places>(x, y, z, gap);
   auto& place = kind.place[place_of<decltype(key), Places>(key)];
   if (same_key(place.of, key)) {
