@@ -37,12 +37,11 @@ struct kept_field_pair {
 // has one place, chosen by its bits; a newer point with the same place replaces
 // it. The places are many more than the points a record needs again, so that the
 // points of a whole row of a lattice are mostly still there when the next row
-// comes back to them (a grid cell's upper corners are the lower corners of the
-// cell above); a point that was replaced is formatted again.
+// comes back to them (a grid cell shares two corners with the cell of the row
+// before it); a point that was replaced is formatted again.
 template <typename Bits, int Places>
 struct kept_points {
   static_assert((Places & (Places - 1)) == 0, "a place is chosen by a mask");
-  static constexpr int PLACES = Places;
   // The bits of x, y and z and the gap, the blanks between two fields (1 in scene
   // records, 2 in CTDS lines), packed in whole words: two words for float points,
   // four for double ones. An empty place is all 0, which no key is: its gap is not.
@@ -64,7 +63,7 @@ struct kept_fields {
   kept_field_pair<uint32_t> radius;
   // Of spheres and cones: 224 KiB.
   kept_points<uint32_t, 4096> points;
-  // Of polygons: 576 KiB, which keep more than 90% of a row of 1000 plates' corners
-  // for the next row.
+  // Of polygons: 576 KiB, which keep about seven in eight of the corners of a row
+  // of 1000 plates for the next row.
   kept_points<uint64_t, 8192> vertices;
 };
