@@ -1,8 +1,10 @@
 // Times whole large shapes written to a file: the tool as built, the same tool
-// with its records formatted by printf (the baseline), and the same bytes written
-// with no formatting at all (the floor); and the tool built with the software
-// extended format against the build's own. Also checks that all builds write the
-// same bytes, and compares the peak memory of a large and a small run.
+// with its records formatted by printf (the baseline), and two bounds of what any
+// build must spend: the floor, which writes the same bytes from a buffer of the
+// tool's size and starts the tool for a run without records, and the limit, the
+// floor plus the sines and cosines the shape needs; and the tool built with the
+// software extended format against the build's own. Also checks that all builds
+// write the same bytes, and compares the peak memory of large and small runs.
 //
 //   orbiform_bench [--repeat N] [--quick] [DIRECTORY]
 #include <fcntl.h>
@@ -12,21 +14,34 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace {
+
+// The distinct angles a shape takes the sine and cosine of: SPHERES and GRIDS
+// visit the same ring positions or columns on every ring or row, so each of their
+// angles counts once; a spiral's every step has two angles of its own.
+struct angle_work {
+  enum kind_of { lattice, spiral } kind;
+  int rows, columns;    // lattice: the latitude and longitude indices 0 to rows, 0 to columns
+  float row_turn;       // lattice: the angle the rows divide, 2 pi (SPHERES) or pi (GRIDS)
+  int turns, per_turn;  // spiral
+};
 
 struct scenario {
   const char* name;
   const char* option;  // "" or one command-line option
   std::string answers;
+  std::string empty_answers = {};  // the same dialogue, but a run without records
+  angle_work angles = {};
   int runs = 1;  // a small shape is run this many times in a row and timed in all
 };
 
@@ -125,38 +140,85 @@ run_figures run_all(const char* binary, const std::string& dir, const scenario& 
   return all;
 }
 
-run_figures best_of(int repeat, const char* binary, const std::string& dir, const scenario& s) {
-  run_figures best = run_all(binary, dir, s);
-  for (int i = 1; i < repeat; ++i) {
-    const run_figures again = run_all(binary, dir, s);
-    if (again.seconds < best.seconds) best = again;
-  }
-  return best;
+double thread_seconds() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// The same bytes written the way the tool writes them, in buffer-sized pieces, by
-// a process of its own.
-double floor_seconds(const std::string& bytes, const std::string& path, int repeat) {
-  double best = 1e30;
-  for (int i = 0; i < repeat; ++i) {
-    unlink(path.c_str());
-    const pid_t child = fork();
-    if (child == 0) {
-      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      constexpr size_t piece = 1 << 18;
-      for (size_t at = 0; at < bytes.size(); at += piece) {
-        const size_t length = std::min(piece, bytes.size() - at);
-        if (write(fd, bytes.data() + at, length) != ssize_t(length)) _exit(1);
-      }
-      _exit(close(fd) == 0 ? 0 : 1);
+// The step of a whole turn, or half a turn, divided by count, as the tool forms it.
+float step_of(float turn, int count) { return float((long double)turn / count); }
+
+// The sines and cosines of the shape's distinct angles, as the tool takes them.
+double sines_of(const angle_work& w) {
+  constexpr float PI_F = 3.14159274f;
+  double sum = 0;
+  if (w.kind == angle_work::lattice) {
+    const float row_step = step_of(w.row_turn, w.rows);
+    const float column_step = step_of(2 * PI_F, w.columns);
+    for (int k = 0; k <= w.rows; ++k) sum += std::sin(double(k) * row_step) + std::cos(double(k) * row_step);
+    for (int i = 0; i <= w.columns; ++i)
+      sum += std::sin(double(i) * column_step) + std::cos(double(i) * column_step);
+  } else {
+    const int steps = w.turns * w.per_turn;
+    const float lat_step = step_of(PI_F, steps);
+    const float lon_step = step_of(2 * PI_F, w.per_turn);
+    float longitude = 0;
+    for (int k = 0; k <= steps; ++k) {
+      sum += std::sin(double(k) * lat_step) + std::cos(double(k) * lat_step);
+      sum += std::sin(double(longitude)) + std::cos(double(longitude));
+      longitude = float((long double)longitude + lon_step);
     }
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the floor's write failed");
-    best = std::min(best, processor_seconds(usage));
   }
-  return best;
+  return sum;
+}
+
+struct floor_figures {
+  double write_seconds;  // the writes of the bytes
+  double sine_seconds;   // the sines and cosines of the shape
+};
+
+// In a process of its own: the same bytes written in pieces of the tool's buffer
+// size (256 KiB) from one buffer that stays in cache, as the tool's does, and the
+// shape's sines and cosines. Only the write calls and the sines are timed, on the
+// process's own clock: the copy of each piece into the buffer comes from the
+// benchmark's whole-file string in cold memory, work the tool never does, since
+// it makes its bytes where it writes them.
+floor_figures floor_once(const std::string& bytes, const std::string& path, const angle_work& angles) {
+  int results[2];
+  if (pipe(results) != 0) fail("no pipe");
+  unlink(path.c_str());
+  const pid_t child = fork();
+  if (child == 0) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) _exit(1);
+    constexpr size_t piece = 1 << 18;
+    static char buffer[piece];
+    floor_figures figures{0, 0};
+    for (size_t at = 0; at < bytes.size(); at += piece) {
+      const size_t length = std::min(piece, bytes.size() - at);
+      std::memcpy(buffer, bytes.data() + at, length);
+      const double start = thread_seconds();
+      if (write(fd, buffer, length) != ssize_t(length)) _exit(1);
+      figures.write_seconds += thread_seconds() - start;
+    }
+    const double start = thread_seconds();
+    if (close(fd) != 0) _exit(1);
+    figures.write_seconds += thread_seconds() - start;
+    const double sines_start = thread_seconds();
+    volatile double sink = sines_of(angles);
+    (void)sink;
+    figures.sine_seconds = thread_seconds() - sines_start;
+    _exit(write(results[1], &figures, sizeof figures) == ssize_t(sizeof figures) ? 0 : 1);
+  }
+  close(results[1]);
+  floor_figures figures{};
+  const bool got = read(results[0], &figures, sizeof figures) == ssize_t(sizeof figures);
+  close(results[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) fail("the floor's write failed");
+  return figures;
 }
 
 }  // namespace
@@ -178,34 +240,79 @@ int main(int argc, char** argv) {
   std::string dir = base + "/orbiform-bench-XXXXXX";
   if (mkdtemp(dir.data()) == nullptr) fail("cannot make a directory under " + base);
 
-  const std::string n = quick ? "100" : "1000";
+  const int size = quick ? 100 : 1000;
+  const std::string n = std::to_string(size);
+  const int spiral_steps = quick ? 3000 : 30000;
+  const std::string spiral = std::to_string(spiral_steps);
+  constexpr float PI_F = 3.14159274f;
   const std::vector<scenario> scenarios = {
-      {"SPHERES smooth", "", "s" + n + "\n" + n + "\n0.5\n100\n0 0 0\nS"},
-      {"SPHERES CTDS", "-CT", "s" + n + "\n" + n + "\n0.5\n100\n0 0 0\n10\n"},
-      {"GRIDS -XT bars", "-XT",
-       "g" + n + "\n0\n" + n + "\n" + n + "\n0\n" + n + "\n0.5\n0.25\n100\n1 2 3\nG"},
-      {"GRIDS -XT plates", "-XT",
-       "g" + n + "\n0\n" + n + "\n" + n + "\n0\n" + n + "\n0.5\n0.25\n100\n1 2 3\nP"},
-      {"SPIRALS smooth", "",
-       quick ? "pf1\n3000\n1\n2\n1\n100\n0 0 0\nS" : "pf1\n30000\n1\n2\n1\n100\n0 0 0\nS", quick ? 1 : 20},
+      {"SPHERES smooth",
+       "",
+       "s" + n + "\n" + n + "\n0.5\n100\n0 0 0\nS",
+       "s-1\n-1\n0.5\n100\n0 0 0\nS",
+       {angle_work::lattice, size, size, 2 * PI_F, 0, 0}},
+      {"SPHERES CTDS",
+       "-CT",
+       "s" + n + "\n" + n + "\n0.5\n100\n0 0 0\n10\n",
+       "s-1\n-1\n0.5\n100\n0 0 0\n10\n",
+       {angle_work::lattice, size, size, 2 * PI_F, 0, 0}},
+      {"GRIDS -XT bars",
+       "-XT",
+       "g" + n + "\n0\n" + n + "\n" + n + "\n0\n" + n + "\n0.5\n0.25\n100\n1 2 3\nG",
+       "g" + n + "\n0\n0\n" + n + "\n0\n0\n0.5\n0.25\n100\n1 2 3\nG",
+       {angle_work::lattice, size, size, PI_F, 0, 0}},
+      {"GRIDS -XT plates",
+       "-XT",
+       "g" + n + "\n0\n" + n + "\n" + n + "\n0\n" + n + "\n0.5\n0.25\n100\n1 2 3\nP",
+       "g" + n + "\n0\n0\n" + n + "\n0\n0\n0.5\n0.25\n100\n1 2 3\nP",
+       {angle_work::lattice, size, size, PI_F, 0, 0}},
+      {"SPIRALS smooth",
+       "",
+       "pf1\n" + spiral + "\n1\n2\n1\n100\n0 0 0\nS",
+       "pf1\n-1\n1\n2\n1\n100\n0 0 0\nS",
+       {angle_work::spiral, 0, 0, 0, 1, spiral_steps},
+       quick ? 1 : 20},
   };
 
-  std::printf("%-18s %10s %14s %14s %9s %10s %10s\n", "shape", "records", "records/s", "printf rec/s",
-              "speedup", "floor s", "vs floor");
+  // The runs of each build and the floor take turns, so that a change in the load
+  // of the machine falls on all of them alike; each figure is the best of its turns,
+  // and the spread is the tool's slowest turn over its fastest.
+  std::printf("%-18s %10s %13s %13s %8s %8s %8s %8s %9s %9s %7s\n", "shape", "records", "records/s",
+              "printf rec/s", "speedup", "tool s", "floor s", "limit s", "vs floor", "vs limit", "spread");
   std::vector<std::pair<const char*, double>> soft_ratios;
   for (const scenario& s : scenarios) {
-    const run_figures fast = best_of(repeat, FAST_BIN, dir, s);
+    run_figures fast = run_all(FAST_BIN, dir, s);
     const std::string fast_bytes = read_all(dir + "/sphere.vo");
-    const run_figures baseline = best_of(repeat, PRINTF_BIN, dir, s);
+    run_figures baseline = run_all(PRINTF_BIN, dir, s);
     if (read_all(dir + "/sphere.vo") != fast_bytes) fail(std::string("the two builds differ on ") + s.name);
-    const run_figures soft = best_of(repeat, SOFT_BIN, dir, s);
+    run_figures soft = run_all(SOFT_BIN, dir, s);
     if (read_all(dir + "/sphere.vo") != fast_bytes) fail(std::string("the soft build differs on ") + s.name);
-    soft_ratios.emplace_back(s.name, soft.seconds / fast.seconds);
-    const double floor = floor_seconds(fast_bytes, dir + "/floor.vo", repeat) * s.runs;
-    std::printf("%-18s %10lld %14.0f %14.0f %8.1fx %10.3f %9.1fx\n", s.name, fast.records,
-                fast.records / fast.seconds, baseline.records / baseline.seconds,
-                baseline.seconds / fast.seconds, floor, fast.seconds / floor);
+    scenario empty = s;
+    empty.answers = s.empty_answers;
+    run_figures start = run_all(FAST_BIN, dir, empty);
+    if (start.records != 0) fail(std::string("the run without records writes records on ") + s.name);
+    floor_figures bytes = floor_once(fast_bytes, dir + "/sphere.vo", s.angles);
+    double slowest = fast.seconds;
+    for (int i = 1; i < repeat; ++i) {
+      const run_figures again = run_all(FAST_BIN, dir, s);
+      slowest = std::max(slowest, again.seconds);
+      if (again.seconds < fast.seconds) fast = again;
+      const run_figures baseline_again = run_all(PRINTF_BIN, dir, s);
+      if (baseline_again.seconds < baseline.seconds) baseline = baseline_again;
+      soft.seconds = std::min(soft.seconds, run_all(SOFT_BIN, dir, s).seconds);
+      start.seconds = std::min(start.seconds, run_all(FAST_BIN, dir, empty).seconds);
+      const floor_figures bytes_again = floor_once(fast_bytes, dir + "/sphere.vo", s.angles);
+      bytes.write_seconds = std::min(bytes.write_seconds, bytes_again.write_seconds);
+      bytes.sine_seconds = std::min(bytes.sine_seconds, bytes_again.sine_seconds);
+    }
+    const double floor = start.seconds + bytes.write_seconds * s.runs;
+    const double limit = floor + bytes.sine_seconds * s.runs;
+    std::printf("%-18s %10lld %13.0f %13.0f %7.1fx %8.3f %8.3f %8.3f %8.2fx %8.2fx %6.2fx\n", s.name,
+                fast.records, fast.records / fast.seconds, baseline.records / baseline.seconds,
+                baseline.seconds / fast.seconds, fast.seconds, floor, limit, fast.seconds / floor,
+                fast.seconds / limit, slowest / fast.seconds);
     std::fflush(stdout);
+    soft_ratios.emplace_back(s.name, soft.seconds / fast.seconds);
   }
 
   // The software extended format's cost: its time over the build's own.
@@ -213,16 +320,24 @@ int main(int argc, char** argv) {
   for (const auto& [name, ratio] : soft_ratios) std::printf("  %s %.2fx", name, ratio);
   std::printf("\n");
 
-  // Peak memory of a run of about 8 million records against one of 8 thousand.
-  const scenario large{"GRIDS large", "-XT", "g1000\n0\n1000\n1000\n0\n1000\n0.5\n0.25\n100\n0 0 0\nG"};
+  // Peak memory of the largest runs, one of 8 million records and those that fill
+  // the angle tables, against one of 8 thousand.
   const scenario small{"GRIDS small", "-XT", "g32\n0\n32\n32\n0\n32\n0.5\n0.25\n100\n0 0 0\nG"};
-  const run_figures large_run = run_tool(FAST_BIN, dir, quick ? small : large, true);
+  const std::vector<scenario> large = {
+      {"GRIDS 1000 x 1000", "-XT", "g1000\n0\n1000\n1000\n0\n1000\n0.5\n0.25\n100\n0 0 0\nG"},
+      {"GRIDS 65535 columns", "-XT", "g1000\n-32768\n32767\n1000\n0\n2\n0.5\n0.25\n100\n0 0 0\nG"},
+      {"SPHERES 32767 around", "", "s32767\n30\n0.5\n100\n0 0 0\nS"},
+  };
   const run_figures small_run = run_tool(FAST_BIN, dir, small, true);
-  std::printf("peak resident size: %lld records %ld KiB, %lld records %ld KiB\n", large_run.records,
-              large_run.peak_kib, small_run.records, small_run.peak_kib);
+  std::printf("peak resident size: %lld records %ld KiB", small_run.records, small_run.peak_kib);
+  for (const scenario& s : large) {
+    if (quick && &s != &large[0]) break;
+    const run_figures large_run = run_tool(FAST_BIN, dir, quick ? small : s, true);
+    std::printf(", %s %lld records %ld KiB", s.name, large_run.records, large_run.peak_kib);
+  }
+  std::printf("\n");
 
-  for (const char* name : {"/sphere.vo", "/floor.vo", "/answers", "/totals", "/peak"})
-    unlink((dir + name).c_str());
+  for (const char* name : {"/sphere.vo", "/answers", "/totals", "/peak"}) unlink((dir + name).c_str());
   rmdir(dir.c_str());
   return 0;
 }

@@ -23,35 +23,34 @@ struct fraction_texts {
 };
 constexpr fraction_texts FRACTIONS;
 
-// "00" to "99", two bytes each.
-struct digit_pairs {
-  char text[100][2];
-  constexpr digit_pairs() : text{} {
-    for (int i = 0; i < 100; ++i) {
-      text[i][0] = char('0' + i / 10);
-      text[i][1] = char('0' + i % 10);
+// "   0" to " 999" and "  -0" to "-999": the sign and the digits of a whole part
+// below 1000, right-aligned in four bytes.
+struct whole_part_texts {
+  char text[2][1000][4];
+  constexpr whole_part_texts() : text{} {
+    for (int negative = 0; negative < 2; ++negative) {
+      for (int i = 0; i < 1000; ++i) {
+        char* t = text[negative][i];
+        t[0] = t[1] = t[2] = ' ';
+        int at = 3;
+        int rest = i;
+        do {
+          t[at--] = char('0' + rest % 10);
+          rest /= 10;
+        } while (rest != 0);
+        t[at] = negative ? '-' : ' ';
+      }
     }
   }
 };
-constexpr digit_pairs PAIRS;
+constexpr whole_part_texts WHOLE_PARTS;
 
-// The field of a value already rounded to a whole number of thousandths.
-char* put_thousandths(char* out, uint64_t thousandths, bool negative, int width) {
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a field is laid out in a little-endian word");
+
+// The field of a value already rounded to a whole number of thousandths, 1000 or
+// more or in a field wider than eight characters.
+[[gnu::noinline]] char* put_wide_thousandths(char* out, uint64_t thousandths, bool negative, int width) {
   const char sign = negative ? '-' : ' ';
-  if (thousandths < 1000000) {
-    // Below 1000, the common case: at most eight characters, laid over eight blanks.
-    const unsigned integer = unsigned(thousandths) / 1000;
-    const unsigned fraction = unsigned(thousandths) - integer * 1000;
-    const int digits = 1 + (integer >= 10) + (integer >= 100);
-    const int length = digits + 5 > width ? digits + 5 : width;
-    std::memcpy(out, "        ", 8);
-    char* const point = out + length - 4;
-    std::memcpy(point, FRACTIONS.text[fraction], 4);
-    std::memcpy(point - 2, PAIRS.text[integer % 100], 2);
-    if (digits == 3) point[-3] = char('0' + integer / 100);
-    point[-1 - digits] = sign;
-    return out + length;
-  }
   uint64_t integer = thousandths / 1000;
   const unsigned fraction = unsigned(thousandths - integer * 1000);
   int digits = 1;
@@ -66,6 +65,27 @@ char* put_thousandths(char* out, uint64_t thousandths, bool negative, int width)
   } while (integer != 0);
   std::memcpy(point, FRACTIONS.text[fraction], 4);
   return point + 4;
+}
+
+// The field of a value already rounded to a whole number of thousandths.
+char* put_thousandths(char* out, uint64_t thousandths, bool negative, int width) {
+  if (thousandths < 1000000 && width <= 8) {
+    // Below 1000 in a field of at most eight characters, the common case: the sign
+    // and whole part, then the point and the fraction, in one word; shifting it
+    // drops the blanks the field has no room for, and the bytes it shifts in lie
+    // past the field's end.
+    const unsigned integer = unsigned(thousandths) / 1000;
+    const unsigned fraction = unsigned(thousandths) - integer * 1000;
+    const int signed_digits = 2 + (integer >= 10) + (integer >= 100);
+    const int head = signed_digits > width - 4 ? signed_digits : width - 4;
+    uint32_t whole_part, point_and_fraction;
+    std::memcpy(&whole_part, WHOLE_PARTS.text[negative][integer], 4);
+    std::memcpy(&point_and_fraction, FRACTIONS.text[fraction], 4);
+    const uint64_t field = (uint64_t(whole_part) | uint64_t(point_and_fraction) << 32) >> (8 * (4 - head));
+    std::memcpy(out, &field, 8);
+    return out + head + 4;
+  }
+  return put_wide_thousandths(out, thousandths, negative, width);
 }
 
 // Huge values and infinities are rare enough for printf itself, which prints the

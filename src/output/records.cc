@@ -6,14 +6,27 @@
 #include <initializer_list>
 
 #include "output/fixed_format.h"
+#include "output/kept_fields.h"
 #include "output/output_stream.h"
 #include "run/fp_stop.h"
 #include "run/run_state.h"
 
 namespace {
 
-// More than the longest record: a polygon of twelve fields of the widest values.
+// The longest record: a polygon of twelve fields of the widest values, at most
+// 48 characters each (fixed_format.h).
+constexpr size_t FIELD_ROOM = 48;
+constexpr size_t LONGEST_RECORD = sizeof "\r\npolygon {\r\n    points 4" - 1 +
+                                  4 * (sizeof "\r\n    vertex " - 1 + 3 * FIELD_ROOM + 2) +
+                                  sizeof "\r\n        }" - 1;
+// Each record is laid out in one reservation: the record itself, and behind it the
+// spare room over which the copy of its last kept text may run (kept_fields.h).
 constexpr size_t RECORD_ROOM = 1024;
+static_assert(LONGEST_RECORD + POINT_TEXT_ROOM <= RECORD_ROOM, "a record and its spare room");
+static_assert(FIELD_TEXT_ROOM <= POINT_TEXT_ROOM, "the widest kept copy");
+
+// What the writer has formatted so far in this run.
+kept_fields kept;
 
 template <size_t N>
 char* put(char* p, const char (&text)[N]) {
@@ -21,43 +34,118 @@ char* put(char* p, const char (&text)[N]) {
   return p + N - 1;
 }
 
-// x, y and z in "% 7.3f" fields, one blank between them.
-template <typename Real>
-char* put_point(char* p, Real x, Real y, Real z) {
-  p = format_fixed3(p, x, 7);
-  *p++ = ' ';
-  p = format_fixed3(p, y, 7);
-  *p++ = ' ';
-  return format_fixed3(p, z, 7);
+template <typename Bits, typename Real>
+Bits bits_of(Real value) {
+  static_assert(sizeof(Bits) == sizeof(Real), "a value's bits");
+  Bits bits;
+  std::memcpy(&bits, &value, sizeof bits);
+  return bits;
 }
 
-// A radius in its "% 5.3f" field. A run repeats one or two radii in record after
-// record (a spiral's cone joins the radius just written to the one before), so
-// the last two fields are kept and copied when their value comes again.
-char* put_radius(char* p, float radius) {
-  struct field {
-    uint32_t bits;
-    uint32_t length;  // 0: not yet filled
-    char text[48];
-  };
-  static field kept[2];
-  static int older = 0;
-  uint32_t bits;
-  std::memcpy(&bits, &radius, sizeof bits);
-  for (const field& f : kept) {
-    if (f.length != 0 && f.bits == bits) {
-      std::memcpy(p, f.text, sizeof f.text);  // what lies past the field is written over next
+// A field in width, copied when one of the pair holds its value, else formatted
+// and kept in place of the older one.
+template <typename Bits, typename Real>
+char* put_field(char* p, kept_field_pair<Bits>& pair, Real value, int width) {
+  const Bits bits = bits_of<Bits>(value);
+  for (const kept_field<Bits>& f : pair.field) {
+    if (f.bits == bits && f.length != 0) {
+      std::memcpy(p, f.text, FIELD_TEXT_ROOM);
       return p + f.length;
     }
   }
-  char* const end = format_fixed3(p, radius, 5);
-  field& f = kept[older];
-  older ^= 1;
-  f.bits = bits;
-  f.length = uint32_t(end - p);
-  std::memcpy(f.text, p, f.length);
+  char* const end = format_fixed3(p, value, width);
+  const size_t length = size_t(end - p);
+  if (length <= FIELD_TEXT_ROOM) {
+    kept_field<Bits>& f = pair.field[pair.older];
+    pair.older ^= 1;
+    f.bits = bits;
+    f.length = uint32_t(length);
+    // A field of up to eight characters was stored as one word (fixed_format.cc):
+    // read back as that word, it comes straight from the store.
+    if (length <= 8) {
+      std::memcpy(f.text, p, 8);
+    } else {
+      std::memcpy(f.text, p, FIELD_TEXT_ROOM);
+    }
+  }
   return end;
 }
+
+template <typename Key>
+bool same_key(const Key& a, const Key& b) {
+  uint64_t differ = 0;
+  for (size_t i = 0; i < sizeof a.word / sizeof a.word[0]; ++i) differ |= a.word[i] ^ b.word[i];
+  return differ == 0;
+}
+
+// A point's key, made in registers: a key laid out in memory field by field and
+// read back as words would wait for its stores.
+template <typename Bits, int Places, typename Real>
+typename kept_points<Bits, Places>::key key_of(Real x, Real y, Real z, Bits gap) {
+  typename kept_points<Bits, Places>::key key;
+  if constexpr (sizeof(Bits) == 4) {
+    key.word[0] = bits_of<Bits>(x) | uint64_t(bits_of<Bits>(y)) << 32;
+    key.word[1] = bits_of<Bits>(z) | uint64_t(gap) << 32;
+  } else {
+    key.word[0] = bits_of<Bits>(x);
+    key.word[1] = bits_of<Bits>(y);
+    key.word[2] = bits_of<Bits>(z);
+    key.word[3] = gap;
+  }
+  return key;
+}
+
+// A point's place among the kept points: a multiplicative hash of its key.
+template <typename Key, int Places>
+int place_of(const Key& key) {
+  // Products that do not wait for each other.
+  static constexpr uint64_t FACTORS[4] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
+                                          0x27D4EB2F165667C5u};
+  uint64_t mixed = 0;
+  for (size_t i = 0; i < sizeof key.word / sizeof key.word[0]; ++i) mixed ^= key.word[i] * FACTORS[i];
+  return int((mixed >> 40) & (Places - 1));
+}
+
+// A point that is not kept whole, laid out field by field and kept in place.
+// Apart from the copy of a kept point, so that the copy costs no more than a
+// call's worth of registers.
+template <typename Bits, int Places, typename Real>
+[[gnu::noinline]] char* put_new_point(char* p, kept_points<Bits, Places>& kind,
+                                      typename kept_points<Bits, Places>::point_text& place,
+                                      const typename kept_points<Bits, Places>::key& key, Real x, Real y,
+                                      Real z, Bits gap) {
+  char* const start = p;
+  // The second blank of a gap of one is written over.
+  p = format_fixed3(p, x, 7);
+  std::memcpy(p, "  ", 2);
+  p = format_fixed3(p + gap, y, 7);
+  std::memcpy(p, "  ", 2);
+  p = put_field(p + gap, kind.z, z, 7);
+  const size_t length = size_t(p - start);
+  if (length <= POINT_TEXT_ROOM) {
+    place.of = key;
+    place.length = uint32_t(length);
+    std::memcpy(place.text, start, POINT_TEXT_ROOM);
+  }
+  return p;
+}
+
+// x, y and z in "% 7.3f" fields, gap blanks between them: one in the scene
+// records, two in a CTDS coordinate line.
+template <typename Bits, int Places, typename Real>
+[[gnu::always_inline]] inline char* put_point(char* p, kept_points<Bits, Places>& kind, Real x, Real y,
+                                              Real z, Bits gap) {
+  const auto key = key_of<Bits, Places>(x, y, z, gap);
+  auto& place = kind.place[place_of<decltype(key), Places>(key)];
+  if (same_key(place.of, key)) {
+    std::memcpy(p, place.text, POINT_TEXT_ROOM);
+    return p + place.length;
+  }
+  return put_new_point(p, kind, place, key, x, y, z, gap);
+}
+
+// A radius in its "% 5.3f" field.
+char* put_radius(char* p, float radius) { return put_field(p, kept.radius, radius, 5); }
 
 }  // namespace
 
@@ -66,17 +154,19 @@ void write_sphere(float x, float y, float z, float r, int16_t ctds) {
   char* p = reserve_output(RECORD_ROOM);
   if (ctds == 0) {
     p = put(p, "\r\nsphere { center ");
-    p = put_point(p, x, y, z);
+    p = put_point(p, kept.points, x, y, z, 1u);
     p = put(p, " radius ");
     p = put_radius(p, r);
     p = put(p, " }");
   } else {
+    // No cone joins a CTDS line's point to another: its x and y change from line to
+    // line, while its z and radius stay for a ring.
     p = put(p, "\r\n   ");
     p = format_fixed3(p, x, 7);
     p = put(p, "  ");
     p = format_fixed3(p, y, 7);
     p = put(p, "  ");
-    p = format_fixed3(p, z, 7);
+    p = put_field(p, kept.points.z, z, 7);
     p = put(p, "  ");
     p = put_radius(p, r);
     *p++ = ' ';
@@ -95,11 +185,11 @@ void write_cone(float base_x, float base_y, float base_z, float base_radius, flo
   check_fp_stop();
   char* p = reserve_output(RECORD_ROOM);
   p = put(p, "\r\ncone { base ");
-  p = put_point(p, base_x, base_y, base_z);
+  p = put_point(p, kept.points, base_x, base_y, base_z, 1u);
   p = put(p, "  base_radius ");
   p = put_radius(p, base_radius);
   p = put(p, "  apex ");
-  p = put_point(p, apex_x, apex_y, apex_z);
+  p = put_point(p, kept.points, apex_x, apex_y, apex_z, 1u);
   p = put(p, "  apex_radius ");
   p = put_radius(p, apex_radius);
   p = put(p, " }");
@@ -112,7 +202,7 @@ void write_polygon(const point3d& first, const point3d& second, const point3d& t
   p = put(p, "\r\npolygon {\r\n    points 4");
   for (const point3d* v : {&first, &second, &third, &fourth}) {
     p = put(p, "\r\n    vertex ");
-    p = put_point(p, v->x, v->y, v->z);
+    p = put_point(p, kept.vertices, v->x, v->y, v->z, uint64_t(1));
   }
   p = put(p, "\r\n        }");
   commit_output(p);

@@ -9,6 +9,7 @@
 #include "run/console.h"
 #include "run/prompts.h"
 #include "run/run_state.h"
+#include "shapes/angle_table.h"
 #include "shapes/extended_math.h"
 #include "shapes/offset_answers.h"
 #include "shapes/shapes.h"
@@ -55,11 +56,12 @@ void write_plate(const grid_cell& cell) {
   run.cone_polygon_count += 1;
 }
 
-// Inline, so that a cell's four corners share the sines and cosines of its two
-// longitudes whatever the size of the arithmetic.
-inline point3 lattice_point(float ring_radius, float z, double phi) {
-  return {narrow(std::cos(phi) * extended(ring_radius)), narrow(std::sin(phi) * extended(ring_radius)), z};
+point3 lattice_point(float ring_radius, float z, const angle_sines& phi) {
+  return {narrow(phi.cos * extended(ring_radius)), narrow(phi.sin * extended(ring_radius)), z};
 }
+
+// The longitudes of the columns, the same on every row.
+angle_table column_angles;
 
 }  // namespace
 
@@ -126,6 +128,7 @@ void make_grids(int16_t extended_options, int16_t ctds) {
   close_echo_block();
 
   // Start never lies above end here, so the walk from start to end never wraps.
+  fill_angle_table(column_angles, vertical_start, vertical_end, lon_step);
   for (int row = horizontal_start; row != horizontal_end; ++row) {
     const double theta0 = angle(row, lat_step);
     const double theta1 = angle(row + 1, lat_step);
@@ -135,8 +138,8 @@ void make_grids(int16_t extended_options, int16_t ctds) {
     const float z1 = narrow(std::cos(theta1) * extended(final_radius));
     run.cur.z = z0;
     for (int column = vertical_start; column != vertical_end; ++column) {
-      const double phi0 = angle(column, lon_step);
-      const double phi1 = angle(column + 1, lon_step);
+      const angle_sines& phi0 = angle_at(column_angles, column);
+      const angle_sines& phi1 = angle_at(column_angles, column + 1);
       grid_cell cell;
       cell.a = lattice_point(rho0, z0, phi0);
       cell.b = lattice_point(rho1, z1, phi1);

@@ -8,9 +8,17 @@
 #include "run/console.h"
 #include "run/prompts.h"
 #include "run/run_state.h"
+#include "shapes/angle_table.h"
 #include "shapes/extended_math.h"
 #include "shapes/offset_answers.h"
 #include "shapes/shapes.h"
+
+namespace {
+
+// The longitudes of a ring's positions, the same on every ring.
+angle_table ring_positions;
+
+}  // namespace
 
 void make_spheres(int16_t ctds) {
   int16_t horizontal_count = 0;
@@ -48,6 +56,7 @@ void make_spheres(int16_t ctds) {
                          : "\n%c                        OUTPUT LOOK = BEADED ");
   close_echo_block();
 
+  if (horizontal_count >= 0) fill_angle_table(ring_positions, 0, horizontal_count, lon_step);
   // The indices are wider than the 16-bit counts only so that a count of 32767 ends.
   for (int ring_index = 0; ring_index <= vertical_count; ++ring_index) {
     const double theta = angle(ring_index, lat_step);
@@ -55,9 +64,9 @@ void make_spheres(int16_t ctds) {
     run.cur.z = narrow(std::sin(theta) * extended(final_radius));
     for (int ring_position = 0; ring_position <= horizontal_count; ++ring_position) {
       const point3 prev_point = run.cur;
-      const double phi = angle(ring_position, lon_step);
-      run.cur.y = narrow(std::sin(phi) * extended(ring_radius));
-      run.cur.x = narrow(std::cos(phi) * extended(ring_radius));
+      const angle_sines& phi = angle_at(ring_positions, ring_position);
+      run.cur.y = narrow(phi.sin * extended(ring_radius));
+      run.cur.x = narrow(phi.cos * extended(ring_radius));
       const point3 centre = shifted(run.cur);
       write_sphere(centre.x, centre.y, centre.z, individual_radius, ctds);
       count_coordinate(ctds);

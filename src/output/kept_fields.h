@@ -1,0 +1,69 @@
+// The record writer's memory of the text it has formatted: records repeat their
+// numbers (a cone joins the two spheres just written, a grid cell shares its
+// corners with the cells around it, a ring or a row of points shares its z, a run
+// repeats one or two radii), so the text of recent values is kept and copied when
+// the same value comes again. Values are matched by their exact bits, never by
+// comparing numbers: 0 and -0 print apart, and a NaN must match itself.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Kept texts are copied in one piece of their whole room, whatever their length:
+// a copy runs up to that many bytes past the text's end. The record writer
+// reserves POINT_TEXT_ROOM bytes of spare room behind every record and writes
+// the rest of the record over what a copy left there.
+constexpr size_t FIELD_TEXT_ROOM = 16;
+constexpr size_t POINT_TEXT_ROOM = 32;
+
+// One field's text, kept when it is at most FIELD_TEXT_ROOM characters long.
+template <typename Bits>
+struct kept_field {
+  Bits bits;
+  uint32_t length;  // 0: never filled (no field is empty)
+  char text[FIELD_TEXT_ROOM];
+};
+
+// The last two fields seen in one place of a record: a radius, or the z of a
+// point.
+template <typename Bits>
+struct kept_field_pair {
+  kept_field<Bits> field[2];
+  int older;  // the one the next new field replaces
+};
+
+// The texts of recent points, three fields and the blanks between them as the
+// record lays them out, kept when at most POINT_TEXT_ROOM characters long. A point
+// has one place, chosen by its bits; a newer point with the same place replaces
+// it. The places are many more than the points a record needs again, so that the
+// points of a whole row of a lattice are mostly still there when the next row
+// comes back to them (a grid cell shares two corners with the cell of the row
+// before it); a point that was replaced is formatted again.
+template <typename Bits, int Places>
+struct kept_points {
+  static_assert((Places & (Places - 1)) == 0, "a place is chosen by a mask");
+  // The bits of x, y and z and the gap, the blanks between two fields (1 in scene
+  // records, 2 in CTDS lines), packed in whole words: two words for float points,
+  // four for double ones. An empty place is all 0, which no key is: its gap is not.
+  struct key {
+    uint64_t word[sizeof(Bits) == 4 ? 2 : 4];
+  };
+  struct point_text {
+    key of;
+    uint32_t length;
+    char text[POINT_TEXT_ROOM];
+  };
+  point_text place[Places];
+  // The z of a point not kept whole: the points of a ring, or of a lattice row's
+  // two edges, share it, while their x and y differ from point to point.
+  kept_field_pair<Bits> z;
+};
+
+struct kept_fields {
+  kept_field_pair<uint32_t> radius;
+  // Of spheres and cones: 224 KiB.
+  kept_points<uint32_t, 4096> points;
+  // Of polygons: 576 KiB, which keep about seven in eight of the corners of a row
+  // of 1000 plates for the next row.
+  kept_points<uint64_t, 8192> vertices;
+};

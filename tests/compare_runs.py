@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Runs two builds of orbiform on the same generated dialogues and compares what
+they do: standard output, standard error, exit status and "sphere.vo".
+
+    compare_runs.py [--count N] [--seed S] EXPECTED_BIN ACTUAL_BIN
+
+The dialogues cover every shape in both dialects, with and without -XT: small
+and large counts, negative and zero ones, GRIDS ranges that cross zero, zero,
+negative, huge, infinite and unreadable radii and offsets, so that the
+floating-point stop is met in many places. Exits 1 on the first difference."""
+
+import argparse
+import os
+import random
+import subprocess
+import sys
+import tempfile
+
+COUNTS = ["-3", "-1", "0", "1", "2", "3", "4", "5", "7", "12", "33", "x"]
+RADII = ["0", "-0", "0.25", "1", "2.5", "-1", "0.0004", "0.0005", "999.9995", "123456.789",
+         "1e30", "3.4e38", "-3.4e38", "inf", "-inf", "nan", "1e-40", "x", ""]
+PLAIN_RADII = ["0", "0.25", "1", "2.5", "-1", "10", "100"]
+
+
+def radius(rng):
+    return rng.choice(RADII) if rng.random() < 0.3 else rng.choice(PLAIN_RADII)
+
+
+# Offsets near the largest float with a large final radius: the sums overflow
+# only at the points on the offset's side, so the run stops after some records.
+EDGE_OFFSETS = ["0 3.4e38 0", "0 -3.4e38 0", "3.4e38 0 0", "-3.4e38 0 0", "0 0 3.4e38", "0 0 -3.4e38"]
+EDGE_RADII = ["1e37", "3e37", "1e38"]
+
+
+def stopping(rng):
+    return rng.random() < 0.15
+
+
+def offset(rng):
+    if rng.random() < 0.2:
+        return " ".join(rng.choice(RADII) for _ in range(3))
+    return " ".join(rng.choice(["0", "1", "-2", "0.5", "-0.0005", "1000"]) for _ in range(3))
+
+
+def count(rng, large):
+    if rng.random() < 0.15:
+        return rng.choice(COUNTS)
+    return str(rng.randint(1, large))
+
+
+def look_key(rng, keys):
+    # A refused key or two before the accepted one.
+    return "".join(rng.choice("qz?") for _ in range(rng.randint(0, 1))) + rng.choice(keys)
+
+
+def spheres(rng, ctds):
+    big = rng.random() < 0.1
+    h = count(rng, 300 if big else 40)
+    v = count(rng, 3 if big else 40)
+    lines = [h, v, radius(rng), radius(rng), offset(rng)]
+    if stopping(rng):
+        lines[3:5] = [rng.choice(EDGE_RADII), rng.choice(EDGE_OFFSETS)]
+    tail = [rng.choice(["0", "1", "3", "5", "-2", "x"])] if ctds else []
+    answers = "s" + "\n".join(lines) + "\n"
+    answers += "\n".join(tail) + "\n" if ctds else look_key(rng, "BSbs")
+    return answers
+
+
+def grids(rng, ctds, extended):
+    lines = []
+    for axis in range(2):
+        lines.append(count(rng, 40))
+        if extended:
+            if rng.random() < 0.1:
+                # a range far from zero, or one that spans most of the 16-bit range in one axis
+                start = rng.choice(["-32768", "-32700", "32700", "-20000"])
+                lines += [start, str(int(start) + rng.randint(-30, 30))]
+            else:
+                lines += [str(rng.randint(-30, 30)), str(rng.randint(-30, 30))]
+    lines.append(radius(rng))
+    if not ctds:
+        lines.append(radius(rng))
+    if stopping(rng):
+        # An infinite final radius: 0 times infinity at the first column 0 (an angle
+        # whose sine is 0), or at row 0; or the offsets that overflow.
+        lines += ["inf", "0 0 0"] if rng.random() < 0.5 else [rng.choice(EDGE_RADII), rng.choice(EDGE_OFFSETS)]
+    else:
+        lines += [radius(rng), offset(rng)]
+    answers = "g" + "\n".join(lines) + "\n"
+    if not ctds:
+        answers += look_key(rng, "GgPp")
+    return answers
+
+
+def spirals(rng, ctds):
+    turns = rng.choice(["1", "2", "3", "-1", "0", "200", "x"]) if rng.random() < 0.2 else str(rng.randint(1, 6))
+    per_turn = rng.choice(["30000", "200", "-4", "0", "1"]) if rng.random() < 0.15 else str(rng.randint(1, 60))
+    if turns == "200" and per_turn == "30000":
+        per_turn = "200"
+    lines = [turns, per_turn, radius(rng), radius(rng), radius(rng), radius(rng), offset(rng)]
+    if stopping(rng):
+        lines[5:7] = [rng.choice(EDGE_RADII), rng.choice(EDGE_OFFSETS)]
+    answers = "p" + look_key(rng, "FBfb") + "\n".join(lines) + "\n"
+    if ctds:
+        answers += rng.choice(["0", "1", "2", "7", "-1"]) + "\n"
+    else:
+        answers += look_key(rng, "BSbs")
+    return answers
+
+
+def dialogue(rng, index):
+    options = [[], ["-CT"], ["-XT"], ["-ct", "-xt"]][index % 4]
+    ctds = any(o.upper() == "-CT" for o in options)
+    extended = any(o.upper() == "-XT" for o in options)
+    shape = ["s", "g", "p"][(index // 4) % 3]
+    if shape == "s":
+        return options, spheres(rng, ctds)
+    if shape == "g":
+        return options, grids(rng, ctds, extended)
+    return options, spirals(rng, ctds)
+
+
+def run(binary, options, answers, directory):
+    path = os.path.join(directory, "sphere.vo")
+    if os.path.exists(path):
+        os.unlink(path)
+    done = subprocess.run([binary] + options, input=answers.encode(), cwd=directory,
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    file = open(path, "rb").read() if os.path.exists(path) else None
+    return done.returncode, done.stdout, done.stderr, file
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--count", type=int, default=300)
+    parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("expected")
+    parser.add_argument("actual")
+    args = parser.parse_args()
+    rng = random.Random(args.seed)
+    stops = 0
+    late_stops = 0
+    records = 0
+    with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
+        for index in range(args.count):
+            options, answers = dialogue(rng, index)
+            expected = run(os.path.abspath(args.expected), options, answers, a)
+            actual = run(os.path.abspath(args.actual), options, answers, b)
+            for what, x, y in zip(["status", "stdout", "stderr", "sphere.vo"], expected, actual):
+                if x != y:
+                    print(f"dialogue {index}: {what} differs; options {options}, answers {answers!r}")
+                    return 1
+            lines = expected[3].count(b"\r\n") if expected[3] else 0
+            stops += expected[0] == 3
+            # A stop after the header's 20 or so lines fell among the records.
+            late_stops += expected[0] == 3 and lines > 30
+            records += lines
+    print(f"{args.count} dialogues alike ({stops} floating-point stops, {late_stops} of them among the "
+          f"records; {records} lines written)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
