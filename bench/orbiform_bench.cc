@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "shapes/sine_cosine.h"
+
 namespace {
 
 // The distinct angles a shape takes the sine and cosine of: SPHERES and GRIDS
@@ -149,24 +151,30 @@ double thread_seconds() {
 // The step of a whole turn, or half a turn, divided by count, as the tool forms it.
 float step_of(float turn, int count) { return float((long double)turn / count); }
 
-// The sines and cosines of the shape's distinct angles, as the tool takes them.
+// The sines and cosines of the shape's distinct angles, as the tool takes them:
+// through the same correctly rounded functions, a pair at a time.
+double pair_sum(double angle) {
+  double s, c;
+  sine_cosine(angle, &s, &c);
+  return s + c;
+}
+
 double sines_of(const angle_work& w) {
   constexpr float PI_F = 3.14159274f;
   double sum = 0;
   if (w.kind == angle_work::lattice) {
     const float row_step = step_of(w.row_turn, w.rows);
     const float column_step = step_of(2 * PI_F, w.columns);
-    for (int k = 0; k <= w.rows; ++k) sum += std::sin(double(k) * row_step) + std::cos(double(k) * row_step);
-    for (int i = 0; i <= w.columns; ++i)
-      sum += std::sin(double(i) * column_step) + std::cos(double(i) * column_step);
+    for (int k = 0; k <= w.rows; ++k) sum += pair_sum(double(k) * row_step);
+    for (int i = 0; i <= w.columns; ++i) sum += pair_sum(double(i) * column_step);
   } else {
     const int steps = w.turns * w.per_turn;
     const float lat_step = step_of(PI_F, steps);
     const float lon_step = step_of(2 * PI_F, w.per_turn);
     float longitude = 0;
     for (int k = 0; k <= steps; ++k) {
-      sum += std::sin(double(k) * lat_step) + std::cos(double(k) * lat_step);
-      sum += std::sin(double(longitude)) + std::cos(double(longitude));
+      sum += pair_sum(double(k) * lat_step);
+      sum += pair_sum(double(longitude));
       longitude = float((long double)longitude + lon_step);
     }
   }

@@ -5,13 +5,20 @@
 // stop are those of computing them each time.
 #pragma once
 
-#include <cmath>
-
 #include "shapes/extended_math.h"
+#include "shapes/sine_cosine.h"
 
 struct angle_sines {
   double sin, cos;
 };
+
+// The sine and cosine of one angle, correctly rounded, so that every machine
+// computes the same.
+inline angle_sines sines_of(double phi) {
+  angle_sines s;
+  sine_cosine(phi, &s.sin, &s.cos);
+  return s;
+}
 
 // Room for every index of a 16-bit range and one more (GRIDS' column + 1).
 constexpr int ANGLE_TABLE_SIZE = 65537;
@@ -27,8 +34,7 @@ struct angle_table {
 inline void fill_angle_table(angle_table& table, int first, int last, float step) {
   table.first = first;
   for (int index = first; index <= last; ++index) {
-    const double phi = angle(index, step);
-    table.at[index - first] = {std::sin(phi), std::cos(phi)};
+    table.at[index - first] = sines_of(angle(index, step));
   }
 }
 

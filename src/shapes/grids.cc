@@ -130,12 +130,12 @@ void make_grids(int16_t extended_options, int16_t ctds) {
   // Start never lies above end here, so the walk from start to end never wraps.
   fill_angle_table(column_angles, vertical_start, vertical_end, lon_step);
   for (int row = horizontal_start; row != horizontal_end; ++row) {
-    const double theta0 = angle(row, lat_step);
-    const double theta1 = angle(row + 1, lat_step);
-    const float rho0 = narrow(std::sin(theta0) * extended(final_radius));
-    const float z0 = narrow(std::cos(theta0) * extended(final_radius));
-    const float rho1 = narrow(std::sin(theta1) * extended(final_radius));
-    const float z1 = narrow(std::cos(theta1) * extended(final_radius));
+    const angle_sines theta0 = sines_of(angle(row, lat_step));
+    const angle_sines theta1 = sines_of(angle(row + 1, lat_step));
+    const float rho0 = narrow(theta0.sin * extended(final_radius));
+    const float z0 = narrow(theta0.cos * extended(final_radius));
+    const float rho1 = narrow(theta1.sin * extended(final_radius));
+    const float z1 = narrow(theta1.cos * extended(final_radius));
     run.cur.z = z0;
     for (int column = vertical_start; column != vertical_end; ++column) {
       const angle_sines& phi0 = angle_at(column_angles, column);

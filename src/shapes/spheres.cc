@@ -1,6 +1,5 @@
 // SPHERES: spheres of one radius on a latitude-longitude lattice, both angles over
 // a whole turn, joined ring by ring with cones in the smooth look.
-#include <cmath>
 
 #include "output/coordinate_groups.h"
 #include "output/output_file.h"
@@ -59,9 +58,9 @@ void make_spheres(int16_t ctds) {
   if (horizontal_count >= 0) fill_angle_table(ring_positions, 0, horizontal_count, lon_step);
   // The indices are wider than the 16-bit counts only so that a count of 32767 ends.
   for (int ring_index = 0; ring_index <= vertical_count; ++ring_index) {
-    const double theta = angle(ring_index, lat_step);
-    const float ring_radius = narrow(std::cos(theta) * extended(final_radius));
-    run.cur.z = narrow(std::sin(theta) * extended(final_radius));
+    const angle_sines theta = sines_of(angle(ring_index, lat_step));
+    const float ring_radius = narrow(theta.cos * extended(final_radius));
+    run.cur.z = narrow(theta.sin * extended(final_radius));
     for (int ring_position = 0; ring_position <= horizontal_count; ++ring_position) {
       const point3 prev_point = run.cur;
       const angle_sines& phi = angle_at(ring_positions, ring_position);

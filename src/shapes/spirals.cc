@@ -1,6 +1,5 @@
 // SPIRALS: one chain of spheres winding from the positive pole to the negative one,
 // its radius growing towards the middle value and shrinking towards the end value.
-#include <cmath>
 
 #include "output/coordinate_groups.h"
 #include "output/output_file.h"
@@ -8,6 +7,7 @@
 #include "run/console.h"
 #include "run/prompts.h"
 #include "run/run_state.h"
+#include "shapes/angle_table.h"
 #include "shapes/extended_math.h"
 #include "shapes/offset_answers.h"
 #include "shapes/shapes.h"
@@ -76,10 +76,12 @@ void make_spiral(int16_t ctds) {
     const point3 prev_point = run.cur;
     const float prev_radius = cur_radius;
     const double theta = angle(step_index, lat_step);
-    const float ring_radius = narrow(std::sin(theta) * extended(final_radius));
-    run.cur.z = narrow(std::cos(theta) * extended(final_radius));
-    run.cur.x = narrow(std::sin(double(longitude)) * extended(ring_radius));
-    run.cur.y = narrow(std::cos(double(longitude)) * extended(ring_radius));
+    const angle_sines polar = sines_of(theta);
+    const float ring_radius = narrow(polar.sin * extended(final_radius));
+    run.cur.z = narrow(polar.cos * extended(final_radius));
+    const angle_sines azimuth = sines_of(double(longitude));
+    run.cur.x = narrow(azimuth.sin * extended(ring_radius));
+    run.cur.y = narrow(azimuth.cos * extended(ring_radius));
     // The radius changes before the sphere is written, so the first sphere already
     // has one increment.
     if (half_turn_angle > theta) {
