@@ -11,44 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include "export_run.h"
 #include "tool_process.h"
 #include "tool_run.h"
 
 namespace {
-
-struct command_result {
-  int status;
-  std::string output;  // standard output and standard error
-};
-
-// Runs command through the POSIX shell, its standard error joined to the output.
-command_result run_command(const std::string& command) {
-  const process_result result = run_shell(command);
-  return {result.status, result.out};
-}
-
-// Why the checks with a build machine's program cannot run here, or "" when they can.
-std::string missing(const char* program, const char* package) {
-  if (!HAVE_POSIX_SHELL) return std::string(program) + " runs in the tests of the POSIX build only";
-  if (run_command(std::string("command -v ") + program).status != 0) {
-    return std::string(program) + " is not installed (Debian: " + package + ")";
-  }
-  return "";
-}
-
-std::vector<std::string> words_of(const std::string& text) {
-  std::vector<std::string> words;
-  std::istringstream split(text);
-  for (std::string word; split >> word;) words.push_back(word);
-  return words;
-}
-
-// The exporter's run, without a shell; with both, its standard error follows its
-// standard output.
-command_result run_export(const std::vector<std::string>& arguments, bool both = true) {
-  const process_result result = run_process(EXPORT_BIN, arguments, ".", "");
-  return {result.status, with_posix_line_ends(result.out) + (both ? with_posix_line_ends(result.err) : "")};
-}
 
 command_result export_file(const std::string& input, const std::string& output,
                            const std::string& extra = "") {
@@ -237,7 +204,7 @@ TEST(ExportTest, AnExistingOutputIsReplaced) {
 }
 
 TEST(ExportTest, PovRayFramesTheWholeShapeInAWideAndATallPicture) {
-  if (const std::string why = missing("povray", "povray"); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = missing_program("povray", "povray"); !why.empty()) GTEST_SKIP() << why;
   for (const shape_run& shape : SHAPES) {
     scratch_dir dir;
     ASSERT_EQ(run_tool_in(dir, shape.input, shape.options).status, 0) << shape.name;
@@ -261,7 +228,7 @@ TEST(ExportTest, PovRayFramesTheWholeShapeInAWideAndATallPicture) {
 }
 
 TEST(ExportTest, AShapeWithNothingToShowStillGetsASoundCamera) {
-  if (const std::string why = missing("povray", "povray"); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = missing_program("povray", "povray"); !why.empty()) GTEST_SKIP() << why;
   scratch_dir dir;
   write_file(dir.file("sphere.vo"),
              "\n/*\n*/\nsphere { center 5 5 5 radius 0 }\n\n// TOTAL # SPHERES  = 1\n"
@@ -276,7 +243,7 @@ TEST(ExportTest, AShapeWithNothingToShowStillGetsASoundCamera) {
 }
 
 TEST(ExportTest, DeclarationsWithoutCameraAreIncludedInASceneOfOnesOwn) {
-  if (const std::string why = missing("povray", "povray"); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = missing_program("povray", "povray"); !why.empty()) GTEST_SKIP() << why;
   const std::string one_sphere =
       "\n/*\n*/\nsphere { center 1 2 3 radius 4 }\n\n// TOTAL # SPHERES  = 1\n// TOTAL # CONES OR POLYGONS = "
       "0";
@@ -416,7 +383,7 @@ long count_in(const std::string& report, const std::string& label) {
 }
 
 TEST(ExportTest, AssimpLoadsTheMeshOfEveryShapeWithTheCountsWritten) {
-  if (const std::string why = missing("assimp", "assimp-utils"); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = missing_program("assimp", "assimp-utils"); !why.empty()) GTEST_SKIP() << why;
   for (const shape_run& shape : SHAPES) {
     scratch_dir dir;
     ASSERT_EQ(run_tool_in(dir, shape.input, shape.options).status, 0) << shape.name;
@@ -439,7 +406,7 @@ TEST(ExportTest, AssimpLoadsTheMeshOfEveryShapeWithTheCountsWritten) {
 }
 
 TEST(ExportTest, AssimpFindsEveryVertexOfAMeshWithNoSharedPoints) {
-  if (const std::string why = missing("assimp", "assimp-utils"); !why.empty()) GTEST_SKIP() << why;
+  if (const std::string why = missing_program("assimp", "assimp-utils"); !why.empty()) GTEST_SKIP() << why;
   scratch_dir dir;
   // The beads of a spiral lie apart, so no two vertices of the mesh coincide and
   // assimp, joining identical vertices, must find exactly those written.

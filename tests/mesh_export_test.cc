@@ -13,38 +13,20 @@
 #include <string>
 #include <vector>
 
+#include "export_run.h"
 #include "mesh_files.h"
 #include "tool_process.h"
 #include "tool_run.h"
 
 namespace {
 
-struct command_result {
-  int status;
-  std::string output;  // standard output and standard error
-};
-
-// Runs command through the POSIX shell, its standard error joined to the output.
-command_result run_command(const std::string& command) {
-  const process_result result = run_shell(command);
-  return {result.status, result.out};
-}
-
-// Whether a build machine's program can be run from the tests.
-bool have(const char* program) {
-  return HAVE_POSIX_SHELL && run_command(std::string("command -v ") + program).status == 0;
-}
-
 // The exporter run without a shell on input and output, with options as words;
 // its standard output followed by its standard error.
 command_result export_file(const std::string& options, const std::string& input, const std::string& output) {
-  std::vector<std::string> arguments;
-  std::istringstream words(options);
-  for (std::string word; words >> word;) arguments.push_back(word);
+  std::vector<std::string> arguments = words_of(options);
   arguments.push_back(input);
   arguments.push_back(output);
-  const process_result result = run_process(EXPORT_BIN, arguments, ".", "");
-  return {result.status, with_posix_line_ends(result.out) + with_posix_line_ends(result.err)};
+  return run_export(arguments);
 }
 
 // Small runs of every shape: both looks, both dialects, plates and a range.
@@ -95,7 +77,8 @@ long count_in(const std::string& report, const std::string& label) {
 
 TEST(MeshExportTest, TheGltfValidatorReportsNoErrorAndNoWarning) {
   const std::string validator = std::string(GLTF_DIR) + "/validate.js";
-  if (!have("node") || !std::filesystem::exists(std::string(GLTF_DIR) + "/node_modules/gltf-validator"))
+  if (!missing_program("node", "nodejs").empty() ||
+      !std::filesystem::exists(std::string(GLTF_DIR) + "/node_modules/gltf-validator"))
     GTEST_SKIP() << "node or the gltf-validator package is missing (.ci/meshes installs them)";
   scratch_dir all;
   std::string files;
@@ -122,7 +105,7 @@ TEST(MeshExportTest, TheGltfValidatorReportsNoErrorAndNoWarning) {
 }
 
 TEST(MeshExportTest, AssimpLoadsEveryFormatWithTheFacesOfTheSummary) {
-  if (!have("assimp")) GTEST_SKIP() << "assimp is not installed (Debian: assimp-utils)";
+  if (const std::string why = missing_program("assimp", "assimp-utils"); !why.empty()) GTEST_SKIP() << why;
   for (const shape_run& run : RUNS) {
     scratch_dir dir;
     ASSERT_EQ(run_tool_in(dir, run.input, run.options).status, 0) << run.name;
