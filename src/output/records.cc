@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 
 #include "output/fixed_format.h"
 #include "output/kept_fields.h"
@@ -74,7 +75,7 @@ char* put_field(char* p, kept_field_pair<Bits>& pair, Real value, int width) {
 template <typename Key>
 bool same_key(const Key& a, const Key& b) {
   uint64_t differ = 0;
-  for (size_t i = 0; i < sizeof a.word / sizeof a.word[0]; ++i) differ |= a.word[i] ^ b.word[i];
+  for (size_t i = 0; i < std::size(a.word); ++i) differ |= a.word[i] ^ b.word[i];
   return differ == 0;
 }
 
@@ -102,7 +103,7 @@ int place_of(const Key& key) {
   static constexpr uint64_t FACTORS[4] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
                                           0x27D4EB2F165667C5u};
   uint64_t mixed = 0;
-  for (size_t i = 0; i < sizeof key.word / sizeof key.word[0]; ++i) mixed ^= key.word[i] * FACTORS[i];
+  for (size_t i = 0; i < std::size(key.word); ++i) mixed ^= key.word[i] * FACTORS[i];
   return int((mixed >> 40) & (Places - 1));
 }
 
