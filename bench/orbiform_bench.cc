@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "process_timing.h"
 #include "shapes/sine_cosine.h"
 
 namespace {
@@ -58,33 +59,6 @@ struct run_figures {
 [[noreturn]] void fail(const std::string& why) {
   std::fprintf(stderr, "orbiform_bench: %s\n", why.c_str());
   std::exit(2);
-}
-
-double processor_seconds(const rusage& usage) {
-  return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-std::string read_all(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// "--peak-of COMMAND...": runs the command as a child of this small process and
-// prints its peak resident size in KiB on standard error. A process keeps the peak
-// of the image it came from, so the tool must come from a small one, not from the
-// benchmark that has held whole files in memory.
-int report_peak_of(char** command) {
-  const pid_t child = fork();
-  if (child == 0) {
-    execv(command[0], command);
-    _exit(127);
-  }
-  int status = 0;
-  rusage usage{};
-  wait4(child, &status, 0, &usage);
-  std::fprintf(stderr, "%ld\n", usage.ru_maxrss);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }
 
 // Runs one build of the tool in dir with the answers on standard input.
