@@ -5,12 +5,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "export/geometry.h"
 #include "export/record_pipe.h"
 #include "export/record_set.h"
+#include "export/solid_spill.h"
 
 namespace {
 
@@ -73,23 +76,40 @@ class solid_feed : public solid_sink {
       next_first_[k] = 0;
       if (!replaying_) firsts_[k].clear();
     }
+    if (counting) spill_.restart();
+  }
+  // Whether the counting pass's solids are all in the spill, for replay.
+  bool spilled() { return spill_.complete(); }
+
+  // The writing pass from the spill of the counting pass, after start_pass.
+  void replay() {
+    for (std::vector<uint64_t>& firsts : firsts_) std::vector<uint64_t>().swap(firsts);
+    spill_.replay([&](int kind, const uint64_t* words) {
+      if (kind == SPHERES) {
+        sphere_record s;
+        std::memcpy(&s, words, sizeof s);
+        add_sphere(s);
+      } else if (kind == CONES) {
+        cone_record c;
+        std::memcpy(&c, words, sizeof c);
+        add_cone(c);
+      } else {
+        plate_outline p;
+        std::memcpy(static_cast<void*>(&p), words, sizeof p);  // trivially copyable
+        add_plate(p);
+      }
+    });
   }
   mesh_totals& totals() { return totals_; }
 
   void sphere(const sphere_record& s) override {
-    if (!wanted(SPHERES) || !first_time(SPHERES, s)) return;
-    add(SPHERES, sphere_size(unit_), [&] { place_sphere(unit_, s, options_.scale, mesh_); });
+    if (wanted(SPHERES) && first_time(SPHERES, s)) add_sphere(s);
   }
-
   void cone(const cone_record& c) override {
-    if (!wanted(CONES) || !first_time(CONES, c)) return;
-    add(CONES, cone_size(unit_, c), [&] { place_cone(unit_, c, options_.scale, mesh_); });
+    if (wanted(CONES) && first_time(CONES, c)) add_cone(c);
   }
-
   void plate(const plate_outline& corners) override {
-    if (!wanted(POLYGONS) || !first_time(POLYGONS, corners)) return;
-    add(POLYGONS, plate_size(corners.size()),
-        [&] { place_plate(corners.corner, corners.size(), options_.scale, mesh_); });
+    if (wanted(POLYGONS) && first_time(POLYGONS, corners)) add_plate(corners);
   }
 
   // Whether look_ahead has work in this pass: only where the table is used.
@@ -105,6 +125,17 @@ class solid_feed : public solid_sink {
   }
 
  private:
+  void add_sphere(const sphere_record& s) {
+    add(SPHERES, sphere_size(unit_), s, [&] { place_sphere(unit_, s, options_.scale, mesh_); });
+  }
+  void add_cone(const cone_record& c) {
+    add(CONES, cone_size(unit_, c), c, [&] { place_cone(unit_, c, options_.scale, mesh_); });
+  }
+  void add_plate(const plate_outline& corners) {
+    add(POLYGONS, plate_size(corners.size()), corners,
+        [&] { place_plate(corners.corner, corners.size(), options_.scale, mesh_); });
+  }
+
   bool wanted(solid_kind kind) const { return kind_ < 0 || kind_ == kind; }
 
   template <typename Record>
@@ -128,13 +159,18 @@ class solid_feed : public solid_sink {
     return false;
   }
 
-  template <typename Place>
-  void add(solid_kind kind, mesh_size size, Place place) {
+  template <typename Record, typename Place>
+  void add(solid_kind kind, mesh_size size, const Record& record, Place place) {
+    static_assert(sizeof record % sizeof(uint64_t) == 0 && sizeof record <= solid_spill::MOST_BYTES,
+                  "a record spills as whole words");
     kind_totals& totals = totals_.kind[kind];
     ++totals.solids;
     totals.vertices += size.vertices;
     totals.triangles += size.triangles;
-    if (counting_) return;
+    if (counting_) {
+      spill_.add(kind, &record, sizeof record);
+      return;
+    }
     place();
     for (float f : mesh_.positions) {
       if (!std::isfinite(f)) throw mesh_error("a coordinate is too large for the mesh's 32-bit floats");
@@ -150,6 +186,7 @@ class solid_feed : public solid_sink {
   uint64_t records_[KINDS] = {};         // of the pass, by kind
   size_t next_first_[KINDS] = {};
   bool replaying_ = false;
+  solid_spill spill_;  // the solids of the counting pass, for the writing pass
   solid_mesh mesh_;
   mesh_totals totals_{};
   int kind_ = -1;
@@ -221,6 +258,32 @@ mesh_totals read_pass(const vo_source& input, std::vector<std::unique_ptr<solid_
   return totals;
 }
 
+// The writing pass from the feeds' spills, one thread per feed, as read_pass
+// meshes; the counting pass's totals give the records it left out and merged.
+mesh_totals replay_pass(std::vector<std::unique_ptr<solid_feed>>& feeds, const mesh_totals& counted) {
+  std::vector<std::exception_ptr> failures(feeds.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < feeds.size(); ++i) {
+    feeds[i]->start_pass(feeds.size() == 1 ? -1 : int(i), false);
+    threads.emplace_back([&feeds, &failures, i] {
+      try {
+        feeds[i]->replay();
+      } catch (...) {
+        failures[i] = std::current_exception();
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (const std::exception_ptr& failure : failures) {
+    if (failure) std::rethrow_exception(failure);
+  }
+  mesh_totals totals{};
+  for (const std::unique_ptr<solid_feed>& feed : feeds) add_to(totals, feed->totals());
+  totals.merged = counted.merged;
+  totals.left_out = counted.left_out;
+  return totals;
+}
+
 }  // namespace
 
 export_result export_mesh(const vo_source& input, mesh_format& format, const export_options& options) {
@@ -240,6 +303,10 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
       add_to(written, part);
       written.left_out = part.left_out;  // every pass sees every record
     }
+  } else if (format.needs_sizes() &&
+             std::all_of(feeds.begin(), feeds.end(),
+                         [](const std::unique_ptr<solid_feed>& f) { return f->spilled(); })) {
+    written = replay_pass(feeds, sizes);
   } else {
     written = read_pass(input, feeds, -1, false);
   }

@@ -1,0 +1,63 @@
+// The solids a counting pass found, kept as their binary records in a temporary
+// file, so that the writing pass reads them back instead of parsing the text again.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+class solid_spill {
+ public:
+  solid_spill() = default;
+  ~solid_spill();
+  solid_spill(const solid_spill&) = delete;
+  solid_spill& operator=(const solid_spill&) = delete;
+
+  // Empties the spill for a new counting pass.
+  void restart();
+  // Adds a record of bytes bytes (a multiple of 8, at most MOST_BYTES) and kind.
+  void add(int kind, const void* record, size_t bytes) {
+    if (!good_) return;
+    const size_t words = bytes / sizeof(uint64_t);
+    if (used_ + 1 + words > buffer_.size()) flush();
+    buffer_[used_] = uint64_t(kind) | uint64_t(words) << 8;
+    std::memcpy(&buffer_[used_ + 1], record, bytes);
+    used_ += 1 + words;
+  }
+  // Whether every record added since restart is in the file: false when no
+  // temporary file could be made or written, and the text must be read again.
+  bool complete();
+  // Hands every record, in order, to take(kind, words). Throws mesh_error when
+  // the file cannot be read back.
+  template <typename Take>
+  void replay(Take take) {
+    rewind_for_reading();
+    size_t start = 0, end = 0;
+    while (fill(start, end)) {
+      while (start < end) {
+        const uint64_t head = buffer_[start];
+        const size_t words = size_t(head >> 8);
+        if (end - start < 1 + words) break;
+        take(int(head & 0xff), &buffer_[start + 1]);
+        start += 1 + words;
+      }
+    }
+  }
+
+  static constexpr size_t MOST_BYTES = 13 * sizeof(uint64_t);
+
+ private:
+  void flush();
+  void rewind_for_reading();
+  // Moves the words from start to end to the front and reads more after them;
+  // false at the end of the file with nothing left.
+  bool fill(size_t& start, size_t& end);
+
+  std::FILE* file_ = nullptr;
+  std::vector<uint64_t> buffer_;
+  size_t used_ = 0;
+  bool good_ = false;
+};
