@@ -1,5 +1,6 @@
 // The passes over the input: a counting pass for the formats that need their
-// sizes first, then one writing pass, or one per kind.
+// sizes first, which keeps the solids for the writing pass in a temporary file,
+// then one writing pass, or one per kind.
 #include "export/mesh_export.h"
 
 #include <algorithm>
