@@ -108,11 +108,31 @@ def spirals(rng, ctds):
     return answers
 
 
+# A large shape whose points cross the float's limit only part of the way in, so
+# that the stop comes after many flushes of the output buffer: a z offset next to
+# the largest float, which the points' z overtakes as it grows towards one pole.
+def far_stop(rng, shape, ctds, extended):
+    final = rng.choice(["1e37", "3e37", "1e38"])
+    if shape == "s":
+        answers = f"s{rng.randint(200, 1500)}\n{rng.randint(20, 300)}\n0.5\n{final}\n0 0 3.4e38\n"
+        return answers + ("3\n" if ctds else rng.choice("BS"))
+    if shape == "g":
+        columns, rows = str(rng.randint(100, 500)), str(rng.randint(20, 200))
+        axes = [columns, "0", columns, rows, "0", rows] if extended else [columns, rows]
+        bars = [] if ctds else [rng.choice(["0.25", "0"])]
+        answers = "g" + "\n".join(axes + ["0.5"] + bars + [final, "0 0 -3.4e38"]) + "\n"
+        return answers + ("" if ctds else rng.choice("GP"))
+    answers = f"pF{rng.randint(1, 20)}\n{rng.randint(500, 3000)}\n1\n2\n1\n{final}\n0 0 -3.4e38\n"
+    return answers + ("4\n" if ctds else rng.choice("BS"))
+
+
 def dialogue(rng, index):
     options = [[], ["-CT"], ["-XT"], ["-ct", "-xt"]][index % 4]
     ctds = any(o.upper() == "-CT" for o in options)
     extended = any(o.upper() == "-XT" for o in options)
     shape = ["s", "g", "p"][(index // 4) % 3]
+    if rng.random() < 0.04:
+        return options, far_stop(rng, shape, ctds, extended)
     if shape == "s":
         return options, spheres(rng, ctds)
     if shape == "g":
@@ -140,6 +160,7 @@ def main():
     rng = random.Random(args.seed)
     stops = 0
     late_stops = 0
+    far_stops = 0
     records = 0
     with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
         for index in range(args.count):
@@ -154,9 +175,11 @@ def main():
             stops += expected[0] == 3
             # A stop after the header's 20 or so lines fell among the records.
             late_stops += expected[0] == 3 and lines > 30
+            # Past the first flush of the tool's 256 KiB buffer.
+            far_stops += expected[0] == 3 and len(expected[3] or b"") > 262144
             records += lines
     print(f"{args.count} dialogues alike ({stops} floating-point stops, {late_stops} of them among the "
-          f"records; {records} lines written)")
+          f"records, {far_stops} past the first 256 KiB; {records} lines written)")
     return 0
 
 

@@ -11,7 +11,7 @@
 #include "run/run_state.h"
 
 void open_output(int16_t ctds) {
-  check_fp_stop();
+  settle_fp_stop();
   if (!create_output()) {
     console_write("Error opening text file for writing\n");
     std::exit(1);
@@ -60,7 +60,7 @@ void close_echo_block() {
 }
 
 void write_trailer(int16_t ctds) {
-  check_fp_stop();
+  settle_fp_stop();
   char totals[120];
   if (ctds == 0) {
     std::snprintf(totals, sizeof totals,

@@ -7,19 +7,12 @@
 #include <cstring>
 
 #include "output/system_file.h"
+#include "run/fp_stop.h"
 #include "run/run_state.h"
 
-struct output_stream {
-  int fd;
-  size_t used;
-  // Large enough that a run of millions of records costs few system calls, small
-  // enough to keep the memory of a run flat.
-  char bytes[1 << 18];
-};
+output_stream the_output;
 
 namespace {
-
-output_stream the_file;
 
 [[noreturn]] void fail_output(const char* what) {
   const int reason = errno;
@@ -31,32 +24,44 @@ output_stream the_file;
 }  // namespace
 
 bool create_output() {
-  const int fd = system_file_create(OUTPUT_NAME);
-  if (fd < 0) return false;
-  the_file.fd = fd;
-  the_file.used = 0;
-  run.out_file = &the_file;
+  if (!the_output.open) {
+    const int fd = system_file_create(OUTPUT_NAME);
+    if (fd < 0) return false;
+    the_output.fd = fd;
+    the_output.open = true;
+  }
+  the_output.used = 0;
+  run.out_file = &the_output;
   return true;
 }
 
 void flush_output() {
-  const char* p = the_file.bytes;
-  size_t left = the_file.used;
+  the_output.flushes += 1;
+  if (the_output.flushes <= the_output.flushes_to_drop) {
+    the_output.used = 0;
+    return;
+  }
+  const char* p = the_output.bytes;
+  size_t left = the_output.used;
   while (left > 0) {
-    const long written = system_file_write(the_file.fd, p, left);
+    const long written = system_file_write(the_output.fd, p, left);
     if (written <= 0) fail_output("write");
     p += written;
     left -= size_t(written);
   }
-  the_file.used = 0;
+  the_output.used = 0;
 }
 
-char* reserve_output(size_t size) {
-  if (sizeof the_file.bytes - the_file.used < size) flush_output();
-  return the_file.bytes + the_file.used;
+void make_output_room() {
+  settle_fp_stop();
+  flush_output();
 }
 
-void commit_output(char* end) { the_file.used = size_t(end - the_file.bytes); }
+void rewind_output() {
+  the_output.flushes_to_drop = the_output.flushes;
+  the_output.flushes = 0;
+  the_output.used = 0;
+}
 
 void write_output_text(const char* text) {
   for (;;) {
@@ -78,5 +83,6 @@ void write_output_text(const char* text) {
 void close_output() {
   flush_output();
   run.out_file = nullptr;
-  if (system_file_close(the_file.fd) != 0) fail_output("close");
+  the_output.open = false;
+  if (system_file_close(the_output.fd) != 0) fail_output("close");
 }

@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int STOPPING_FLAGS = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+
 // When one stretch of arithmetic raised several flags, the kind reported is the
 // one the shapes' formulas can meet first: a zero count divides before anything
 // overflows, and an infinite operand is invalid before its sums would overflow.
@@ -28,8 +30,31 @@ void start_fp_watch() {
 }
 
 void stop_on_fp_error(int flags) {
+  fp_pass_is_exact = true;
   if (run.out_file != nullptr) close_output();
   std::fflush(stdout);
   std::fprintf(stderr, "Floating point error: %s.\nAbnormal program termination\n", fp_error_kind(flags));
   std::exit(3);
+}
+
+void settle_fp_stop() {
+  const int flags = raised_fp_errors();
+  if (flags == 0) return;
+  if (fp_pass_is_exact) stop_on_fp_error(flags);
+  throw fp_pass_failed{};
+}
+
+bool begin_fast_pass() {
+  if (raised_fp_errors() != 0) return false;
+  fp_pass_is_exact = false;
+  return true;
+}
+
+void begin_exact_pass() {
+  fp_pass_is_exact = true;
+  // The fast pass began with these clear, so clearing them gives the exact pass the
+  // state the fast one began with.
+  std::feclearexcept(STOPPING_FLAGS);
+  soft_fp_flags &= ~STOPPING_FLAGS;
+  rewind_output();
 }

@@ -7,6 +7,7 @@
 #include "output/output_file.h"
 #include "output/records.h"
 #include "run/console.h"
+#include "run/fp_stop.h"
 #include "run/prompts.h"
 #include "run/run_state.h"
 #include "shapes/angle_table.h"
@@ -103,54 +104,57 @@ void make_grids(int16_t extended_options, int16_t ctds) {
   look = ctds == 0 ? ask_choice("\nDo you want Grids or Plates (G or P)\n", "GgPp") : 'g';
   const bool plates = look == 'P' || look == 'p';
 
-  const float lat_step = narrow(extended(PI_F) / horizontal_divisions);
-  const float lon_step = narrow(extended(2.0f) * PI_F / vertical_divisions);
+  // The file, written under the floating-point watch (run/fp_stop.h).
+  write_with_fp_stop([&] {
+    const float lat_step = narrow(extended(PI_F) / horizontal_divisions);
+    const float lon_step = narrow(extended(2.0f) * PI_F / vertical_divisions);
 
-  open_output(ctds);
-  run.echo_lead = ctds != 0 ? ';' : ' ';
-  write_echo_line("\n%c                        SPHERE TYPE = GRIDS");
-  write_echo_line("\n%c                VERTICAL DISECTIONS = %d", vertical_divisions);
-  if (extended_options != 0) {
-    write_echo_line("\n%c        STARTING VERTICAL DISECTION = %d", vertical_start);
-    write_echo_line("\n%c          ENDING VERTICAL DISECTION = %d", vertical_end);
-  }
-  write_echo_line("\n%c              HORIZONTAL DISECTIONS = %d", horizontal_divisions);
-  if (extended_options != 0) {
-    write_echo_line("\n%c      STARTING HORIZONTAL DISECTION = %d", horizontal_start);
-    write_echo_line("\n%c        ENDING HORIZONTAL DISECTION = %d", horizontal_end);
-  }
-  write_offset_echo();
-  write_echo_line("\n%c     RADIUS OF INTERSECTION SPHERES = % 8.3f", double(intersection_radius));
-  write_echo_line("\n%c          RADIUS OF CONNECTOR CONES = % 8.3f", double(connector_radius));
-  write_echo_line("\n%c                TOTAL SPHERE RADIUS = % 8.3f", double(final_radius));
-  write_echo_line(plates ? "\n%c                        OUTPUT LOOK = PLATES "
-                         : "\n%c                        OUTPUT LOOK = GRIDS ");
-  close_echo_block();
+    open_output(ctds);
+    run.echo_lead = ctds != 0 ? ';' : ' ';
+    write_echo_line("\n%c                        SPHERE TYPE = GRIDS");
+    write_echo_line("\n%c                VERTICAL DISECTIONS = %d", vertical_divisions);
+    if (extended_options != 0) {
+      write_echo_line("\n%c        STARTING VERTICAL DISECTION = %d", vertical_start);
+      write_echo_line("\n%c          ENDING VERTICAL DISECTION = %d", vertical_end);
+    }
+    write_echo_line("\n%c              HORIZONTAL DISECTIONS = %d", horizontal_divisions);
+    if (extended_options != 0) {
+      write_echo_line("\n%c      STARTING HORIZONTAL DISECTION = %d", horizontal_start);
+      write_echo_line("\n%c        ENDING HORIZONTAL DISECTION = %d", horizontal_end);
+    }
+    write_offset_echo();
+    write_echo_line("\n%c     RADIUS OF INTERSECTION SPHERES = % 8.3f", double(intersection_radius));
+    write_echo_line("\n%c          RADIUS OF CONNECTOR CONES = % 8.3f", double(connector_radius));
+    write_echo_line("\n%c                TOTAL SPHERE RADIUS = % 8.3f", double(final_radius));
+    write_echo_line(plates ? "\n%c                        OUTPUT LOOK = PLATES "
+                           : "\n%c                        OUTPUT LOOK = GRIDS ");
+    close_echo_block();
 
-  // Start never lies above end here, so the walk from start to end never wraps.
-  fill_angle_table(column_angles, vertical_start, vertical_end, lon_step);
-  for (int row = horizontal_start; row != horizontal_end; ++row) {
-    const angle_sines theta0 = sines_of(angle(row, lat_step));
-    const angle_sines theta1 = sines_of(angle(row + 1, lat_step));
-    const float rho0 = narrow(theta0.sin * extended(final_radius));
-    const float z0 = narrow(theta0.cos * extended(final_radius));
-    const float rho1 = narrow(theta1.sin * extended(final_radius));
-    const float z1 = narrow(theta1.cos * extended(final_radius));
-    run.cur.z = z0;
-    for (int column = vertical_start; column != vertical_end; ++column) {
-      const angle_sines& phi0 = angle_at(column_angles, column);
-      const angle_sines& phi1 = angle_at(column_angles, column + 1);
-      grid_cell cell;
-      cell.a = lattice_point(rho0, z0, phi0);
-      cell.b = lattice_point(rho1, z1, phi1);
-      cell.c = lattice_point(rho0, z0, phi1);
-      cell.d = lattice_point(rho1, z1, phi0);
-      run.cur = cell.a;
-      if (plates) {
-        write_plate(cell);
-      } else {
-        write_bars(cell, intersection_radius, connector_radius, ctds);
+    // Start never lies above end here, so the walk from start to end never wraps.
+    fill_angle_table(column_angles, vertical_start, vertical_end, lon_step);
+    for (int row = horizontal_start; row != horizontal_end; ++row) {
+      const angle_sines theta0 = sines_of(angle(row, lat_step));
+      const angle_sines theta1 = sines_of(angle(row + 1, lat_step));
+      const float rho0 = narrow(theta0.sin * extended(final_radius));
+      const float z0 = narrow(theta0.cos * extended(final_radius));
+      const float rho1 = narrow(theta1.sin * extended(final_radius));
+      const float z1 = narrow(theta1.cos * extended(final_radius));
+      run.cur.z = z0;
+      for (int column = vertical_start; column != vertical_end; ++column) {
+        const angle_sines& phi0 = angle_at(column_angles, column);
+        const angle_sines& phi1 = angle_at(column_angles, column + 1);
+        grid_cell cell;
+        cell.a = lattice_point(rho0, z0, phi0);
+        cell.b = lattice_point(rho1, z1, phi1);
+        cell.c = lattice_point(rho0, z0, phi1);
+        cell.d = lattice_point(rho1, z1, phi0);
+        run.cur = cell.a;
+        if (plates) {
+          write_plate(cell);
+        } else {
+          write_bars(cell, intersection_radius, connector_radius, ctds);
+        }
       }
     }
-  }
+  });
 }

@@ -5,6 +5,7 @@
 #include "output/output_file.h"
 #include "output/records.h"
 #include "run/console.h"
+#include "run/fp_stop.h"
 #include "run/prompts.h"
 #include "run/run_state.h"
 #include "shapes/angle_table.h"
@@ -40,44 +41,47 @@ void make_spheres(int16_t ctds) {
   }
   const bool smooth = look == 'S' || look == 's';
 
-  const float lat_step = narrow(extended(2.0f) * PI_F / vertical_count);
-  const float lon_step = narrow(extended(2.0f) * PI_F / horizontal_count);
+  // The file, written under the floating-point watch (run/fp_stop.h).
+  write_with_fp_stop([&] {
+    const float lat_step = narrow(extended(2.0f) * PI_F / vertical_count);
+    const float lon_step = narrow(extended(2.0f) * PI_F / horizontal_count);
 
-  open_output(ctds);
-  run.echo_lead = ctds != 0 ? ';' : ' ';
-  write_echo_line("\n%c                        SPHERE TYPE = SPHERES");
-  write_echo_line("\n%c                 HORIZONTAL SPHERES = %d", horizontal_count);
-  write_echo_line("\n%c                   VERTICAL SPHERES = %d", vertical_count);
-  write_offset_echo();
-  write_echo_line("\n%c           INDIVIDUAL SPHERE RADIUS = % 8.3f", double(individual_radius));
-  write_echo_line("\n%c                TOTAL SPHERE RADIUS = % 8.3f", double(final_radius));
-  write_echo_line(smooth ? "\n%c                        OUTPUT LOOK = SMOOTH "
-                         : "\n%c                        OUTPUT LOOK = BEADED ");
-  close_echo_block();
+    open_output(ctds);
+    run.echo_lead = ctds != 0 ? ';' : ' ';
+    write_echo_line("\n%c                        SPHERE TYPE = SPHERES");
+    write_echo_line("\n%c                 HORIZONTAL SPHERES = %d", horizontal_count);
+    write_echo_line("\n%c                   VERTICAL SPHERES = %d", vertical_count);
+    write_offset_echo();
+    write_echo_line("\n%c           INDIVIDUAL SPHERE RADIUS = % 8.3f", double(individual_radius));
+    write_echo_line("\n%c                TOTAL SPHERE RADIUS = % 8.3f", double(final_radius));
+    write_echo_line(smooth ? "\n%c                        OUTPUT LOOK = SMOOTH "
+                           : "\n%c                        OUTPUT LOOK = BEADED ");
+    close_echo_block();
 
-  if (horizontal_count >= 0) fill_angle_table(ring_positions, 0, horizontal_count, lon_step);
-  // The indices are wider than the 16-bit counts only so that a count of 32767 ends.
-  for (int ring_index = 0; ring_index <= vertical_count; ++ring_index) {
-    const angle_sines theta = sines_of(angle(ring_index, lat_step));
-    const float ring_radius = narrow(theta.cos * extended(final_radius));
-    run.cur.z = narrow(theta.sin * extended(final_radius));
-    for (int ring_position = 0; ring_position <= horizontal_count; ++ring_position) {
-      const point3 prev_point = run.cur;
-      const angle_sines& phi = angle_at(ring_positions, ring_position);
-      run.cur.y = narrow(phi.sin * extended(ring_radius));
-      run.cur.x = narrow(phi.cos * extended(ring_radius));
-      const point3 centre = shifted(run.cur);
-      write_sphere(centre.x, centre.y, centre.z, individual_radius, ctds);
-      count_coordinate(ctds);
-      run.sphere_count += 1;
-      // The first three spheres of the run never get a cone, nor does the first
-      // position of a ring.
-      if (run.sphere_count > 3 && smooth && ring_position != 0) {
-        const point3 apex = shifted(prev_point);
-        write_cone(centre.x, centre.y, centre.z, individual_radius, apex.x, apex.y, apex.z,
-                   individual_radius);
-        run.cone_polygon_count += 1;
+    if (horizontal_count >= 0) fill_angle_table(ring_positions, 0, horizontal_count, lon_step);
+    // The indices are wider than the 16-bit counts only so that a count of 32767 ends.
+    for (int ring_index = 0; ring_index <= vertical_count; ++ring_index) {
+      const angle_sines theta = sines_of(angle(ring_index, lat_step));
+      const float ring_radius = narrow(theta.cos * extended(final_radius));
+      run.cur.z = narrow(theta.sin * extended(final_radius));
+      for (int ring_position = 0; ring_position <= horizontal_count; ++ring_position) {
+        const point3 prev_point = run.cur;
+        const angle_sines& phi = angle_at(ring_positions, ring_position);
+        run.cur.y = narrow(phi.sin * extended(ring_radius));
+        run.cur.x = narrow(phi.cos * extended(ring_radius));
+        const point3 centre = shifted(run.cur);
+        write_sphere(centre.x, centre.y, centre.z, individual_radius, ctds);
+        count_coordinate(ctds);
+        run.sphere_count += 1;
+        // The first three spheres of the run never get a cone, nor does the first
+        // position of a ring.
+        if (run.sphere_count > 3 && smooth && ring_position != 0) {
+          const point3 apex = shifted(prev_point);
+          write_cone(centre.x, centre.y, centre.z, individual_radius, apex.x, apex.y, apex.z,
+                     individual_radius);
+          run.cone_polygon_count += 1;
+        }
       }
     }
-  }
+  });
 }

@@ -5,6 +5,7 @@
 #include "output/output_file.h"
 #include "output/records.h"
 #include "run/console.h"
+#include "run/fp_stop.h"
 #include "run/prompts.h"
 #include "run/run_state.h"
 #include "shapes/angle_table.h"
@@ -40,65 +41,68 @@ void make_spiral(int16_t ctds) {
   const bool backwards = direction == 'B' || direction == 'b';
   const bool smooth = look == 'S' || look == 's';
 
-  // The product wraps in 16 bits; the radius steps divide by half the full product,
-  // formed in floating point.
-  const int16_t step_count = int16_t(turns * spheres_per_turn);
-  const float lat_step = narrow(extended(PI_F) / step_count);
-  float lon_step = narrow(extended(2.0f) * PI_F / spheres_per_turn);
-  const extended half_product = extended(turns) * 0.5f * spheres_per_turn;
-  const float radius_increment = narrow((extended(middle_radius) - start_radius) / half_product);
-  const float radius_decrement = narrow((extended(middle_radius) - end_radius) / half_product);
-  float longitude = 0.0f;
-  run.cur = {0.0f, 0.0f, 0.0f};
-  float cur_radius = start_radius;
-  if (backwards) lon_step = -lon_step;
+  // The file, written under the floating-point watch (run/fp_stop.h).
+  write_with_fp_stop([&] {
+    // The product wraps in 16 bits; the radius steps divide by half the full product,
+    // formed in floating point.
+    const int16_t step_count = int16_t(turns * spheres_per_turn);
+    const float lat_step = narrow(extended(PI_F) / step_count);
+    float lon_step = narrow(extended(2.0f) * PI_F / spheres_per_turn);
+    const extended half_product = extended(turns) * 0.5f * spheres_per_turn;
+    const float radius_increment = narrow((extended(middle_radius) - start_radius) / half_product);
+    const float radius_decrement = narrow((extended(middle_radius) - end_radius) / half_product);
+    float longitude = 0.0f;
+    run.cur = {0.0f, 0.0f, 0.0f};
+    float cur_radius = start_radius;
+    if (backwards) lon_step = -lon_step;
 
-  open_output(ctds);
-  run.echo_lead = ctds != 0 ? ';' : ' ';
-  write_echo_line("\n%c                         SPHERE TYPE = SPIRAL");
-  write_echo_line(backwards ? "\n%c                          DIRECTION = BACKWARDS"
-                            : "\n%c                          DIRECTION = FORWARDS");
-  write_echo_line("\n%c     NUMBER OF TURNS  AROUND SPHERE = %d", turns);
-  write_echo_line("\n%c         NUMBER OF SPHERES PER TURN = %d", spheres_per_turn);
-  write_echo_line("\n%c             STARTING SPIRAL RADIUS = % 5.3f", double(start_radius));
-  write_echo_line("\n%c               MIDDLE SPIRAL RADIUS = % 5.3f", double(middle_radius));
-  write_echo_line("\n%c               ENDING SPIRAL RADIUS = % 5.3f", double(end_radius));
-  write_offset_echo();
-  write_echo_line("\n%c                TOTAL SPHERE RADIUS = % 8.3f", double(final_radius));
-  write_echo_line(smooth ? "\n%c                        OUTPUT LOOK = SMOOTH "
-                         : "\n%c                        OUTPUT LOOK = BEADED ");
-  close_echo_block();
+    open_output(ctds);
+    run.echo_lead = ctds != 0 ? ';' : ' ';
+    write_echo_line("\n%c                         SPHERE TYPE = SPIRAL");
+    write_echo_line(backwards ? "\n%c                          DIRECTION = BACKWARDS"
+                              : "\n%c                          DIRECTION = FORWARDS");
+    write_echo_line("\n%c     NUMBER OF TURNS  AROUND SPHERE = %d", turns);
+    write_echo_line("\n%c         NUMBER OF SPHERES PER TURN = %d", spheres_per_turn);
+    write_echo_line("\n%c             STARTING SPIRAL RADIUS = % 5.3f", double(start_radius));
+    write_echo_line("\n%c               MIDDLE SPIRAL RADIUS = % 5.3f", double(middle_radius));
+    write_echo_line("\n%c               ENDING SPIRAL RADIUS = % 5.3f", double(end_radius));
+    write_offset_echo();
+    write_echo_line("\n%c                TOTAL SPHERE RADIUS = % 8.3f", double(final_radius));
+    write_echo_line(smooth ? "\n%c                        OUTPUT LOOK = SMOOTH "
+                           : "\n%c                        OUTPUT LOOK = BEADED ");
+    close_echo_block();
 
-  // The half-way angle; both it and every step_index * lat_step are exact doubles.
-  const double half_turn_angle = double(PI_F) * 0.5;
-  // The index is wider than the 16-bit count only so that a count of 32767 ends.
-  for (int step_index = 0; step_index <= step_count; ++step_index) {
-    const point3 prev_point = run.cur;
-    const float prev_radius = cur_radius;
-    const double theta = angle(step_index, lat_step);
-    const angle_sines polar = sines_of(theta);
-    const float ring_radius = narrow(polar.sin * extended(final_radius));
-    run.cur.z = narrow(polar.cos * extended(final_radius));
-    const angle_sines azimuth = sines_of(double(longitude));
-    run.cur.x = narrow(azimuth.sin * extended(ring_radius));
-    run.cur.y = narrow(azimuth.cos * extended(ring_radius));
-    // The radius changes before the sphere is written, so the first sphere already
-    // has one increment.
-    if (half_turn_angle > theta) {
-      cur_radius = narrow(extended(cur_radius) + radius_increment);
-    } else {
-      cur_radius = narrow(extended(cur_radius) - radius_decrement);
+    // The half-way angle; both it and every step_index * lat_step are exact doubles.
+    const double half_turn_angle = double(PI_F) * 0.5;
+    // The index is wider than the 16-bit count only so that a count of 32767 ends.
+    for (int step_index = 0; step_index <= step_count; ++step_index) {
+      const point3 prev_point = run.cur;
+      const float prev_radius = cur_radius;
+      const double theta = angle(step_index, lat_step);
+      const angle_sines polar = sines_of(theta);
+      const float ring_radius = narrow(polar.sin * extended(final_radius));
+      run.cur.z = narrow(polar.cos * extended(final_radius));
+      const angle_sines azimuth = sines_of(double(longitude));
+      run.cur.x = narrow(azimuth.sin * extended(ring_radius));
+      run.cur.y = narrow(azimuth.cos * extended(ring_radius));
+      // The radius changes before the sphere is written, so the first sphere already
+      // has one increment.
+      if (half_turn_angle > theta) {
+        cur_radius = narrow(extended(cur_radius) + radius_increment);
+      } else {
+        cur_radius = narrow(extended(cur_radius) - radius_decrement);
+      }
+      const point3 centre = shifted(run.cur);
+      write_sphere(centre.x, centre.y, centre.z, cur_radius, ctds);
+      count_coordinate(ctds);
+      run.sphere_count += 1;
+      // The first cone joins the second and third spheres.
+      if (smooth && run.sphere_count > 2) {
+        const point3 apex = shifted(prev_point);
+        write_cone(centre.x, centre.y, centre.z, cur_radius, apex.x, apex.y, apex.z, prev_radius);
+        run.cone_polygon_count += 1;
+      }
+      longitude = narrow(extended(longitude) + lon_step);
     }
-    const point3 centre = shifted(run.cur);
-    write_sphere(centre.x, centre.y, centre.z, cur_radius, ctds);
-    count_coordinate(ctds);
-    run.sphere_count += 1;
-    // The first cone joins the second and third spheres.
-    if (smooth && run.sphere_count > 2) {
-      const point3 apex = shifted(prev_point);
-      write_cone(centre.x, centre.y, centre.z, cur_radius, apex.x, apex.y, apex.z, prev_radius);
-      run.cone_polygon_count += 1;
-    }
-    longitude = narrow(extended(longitude) + lon_step);
-  }
+  });
 }
