@@ -140,14 +140,20 @@ void make_grids(int16_t extended_options, int16_t ctds) {
       const float rho1 = narrow(theta1.sin * extended(final_radius));
       const float z1 = narrow(theta1.cos * extended(final_radius));
       run.cur.z = z0;
+      grid_cell cell;
       for (int column = vertical_start; column != vertical_end; ++column) {
-        const angle_sines& phi0 = angle_at(column_angles, column);
+        // A cell's left edge, A and D, is the right edge, C and B, of the cell before
+        // it: the same formulas of the same column.
+        if (column == vertical_start) {
+          const angle_sines& phi0 = angle_at(column_angles, column);
+          cell.c = lattice_point(rho0, z0, phi0);
+          cell.b = lattice_point(rho1, z1, phi0);
+        }
         const angle_sines& phi1 = angle_at(column_angles, column + 1);
-        grid_cell cell;
-        cell.a = lattice_point(rho0, z0, phi0);
+        cell.a = cell.c;
+        cell.d = cell.b;
         cell.b = lattice_point(rho1, z1, phi1);
         cell.c = lattice_point(rho0, z0, phi1);
-        cell.d = lattice_point(rho1, z1, phi0);
         run.cur = cell.a;
         if (plates) {
           write_plate(cell);
