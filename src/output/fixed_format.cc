@@ -7,45 +7,10 @@
 #include <cstdio>
 #include <cstring>
 
+using fixed_format_detail::FRACTIONS;
+using fixed_format_detail::put_short_thousandths;
+
 namespace {
-
-// ".000" to ".999", four bytes each.
-struct fraction_texts {
-  char text[1000][4];
-  constexpr fraction_texts() : text{} {
-    for (int i = 0; i < 1000; ++i) {
-      text[i][0] = '.';
-      text[i][1] = char('0' + i / 100);
-      text[i][2] = char('0' + i / 10 % 10);
-      text[i][3] = char('0' + i % 10);
-    }
-  }
-};
-constexpr fraction_texts FRACTIONS;
-
-// "   0" to " 999" and "  -0" to "-999": the sign and the digits of a whole part
-// below 1000, right-aligned in four bytes.
-struct whole_part_texts {
-  char text[2][1000][4];
-  constexpr whole_part_texts() : text{} {
-    for (int negative = 0; negative < 2; ++negative) {
-      for (int i = 0; i < 1000; ++i) {
-        char* t = text[negative][i];
-        t[0] = t[1] = t[2] = ' ';
-        int at = 3;
-        int rest = i;
-        do {
-          t[at--] = char('0' + rest % 10);
-          rest /= 10;
-        } while (rest != 0);
-        t[at] = negative ? '-' : ' ';
-      }
-    }
-  }
-};
-constexpr whole_part_texts WHOLE_PARTS;
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a field is laid out in a little-endian word");
 
 // The field of a value already rounded to a whole number of thousandths, 1000 or
 // more or in a field wider than eight characters.
@@ -70,20 +35,7 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a field is laid out in
 // The field of a value already rounded to a whole number of thousandths.
 char* put_thousandths(char* out, uint64_t thousandths, bool negative, int width) {
   if (thousandths < 1000000 && width <= 8) {
-    // Below 1000 in a field of at most eight characters, the common case: the sign
-    // and whole part, then the point and the fraction, in one word; shifting it
-    // drops the blanks the field has no room for, and the bytes it shifts in lie
-    // past the field's end.
-    const unsigned integer = unsigned(thousandths) / 1000;
-    const unsigned fraction = unsigned(thousandths) - integer * 1000;
-    const int signed_digits = 2 + (integer >= 10) + (integer >= 100);
-    const int head = signed_digits > width - 4 ? signed_digits : width - 4;
-    uint32_t whole_part, point_and_fraction;
-    std::memcpy(&whole_part, WHOLE_PARTS.text[negative][integer], 4);
-    std::memcpy(&point_and_fraction, FRACTIONS.text[fraction], 4);
-    const uint64_t field = (uint64_t(whole_part) | uint64_t(point_and_fraction) << 32) >> (8 * (4 - head));
-    std::memcpy(out, &field, 8);
-    return out + head + 4;
+    return put_short_thousandths(out, unsigned(thousandths), negative, width);
   }
   return put_wide_thousandths(out, thousandths, negative, width);
 }
@@ -96,7 +48,7 @@ char* format_wide(char* out, double value, int width) {
 
 }  // namespace
 
-char* format_fixed3(char* out, float value, int width) {
+char* format_fixed3_of_any(char* out, float value, int width) {
   const double wide = value;
   if (!std::isfinite(wide) || std::fabs(wide) >= 4e12) return format_wide(out, wide, width);
   // A float times 1000 is exact in a double. Below 2^52, adding 2^52 rounds it to a

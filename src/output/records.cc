@@ -43,17 +43,10 @@ Bits bits_of(Real value) {
   return bits;
 }
 
-// A field in width, copied when one of the pair holds its value, else formatted
-// and kept in place of the older one.
+// A field not held by its pair: formatted, and kept in place of the older one.
 template <typename Bits, typename Real>
-char* put_field(char* p, kept_field_pair<Bits>& pair, Real value, int width) {
-  const Bits bits = bits_of<Bits>(value);
-  for (const kept_field<Bits>& f : pair.field) {
-    if (f.bits == bits && f.length != 0) {
-      std::memcpy(p, f.text, FIELD_TEXT_ROOM);
-      return p + f.length;
-    }
-  }
+[[gnu::noinline]] char* put_new_field(char* p, kept_field_pair<Bits>& pair, Bits bits, Real value,
+                                      int width) {
   char* const end = format_fixed3(p, value, width);
   const size_t length = size_t(end - p);
   if (length <= FIELD_TEXT_ROOM) {
@@ -61,7 +54,7 @@ char* put_field(char* p, kept_field_pair<Bits>& pair, Real value, int width) {
     pair.older ^= 1;
     f.bits = bits;
     f.length = uint32_t(length);
-    // A field of up to eight characters was stored as one word (fixed_format.cc):
+    // A field of up to eight characters was stored as one word (fixed_format.h):
     // read back as that word, it comes straight from the store.
     if (length <= 8) {
       std::memcpy(f.text, p, 8);
@@ -70,6 +63,19 @@ char* put_field(char* p, kept_field_pair<Bits>& pair, Real value, int width) {
     }
   }
   return end;
+}
+
+// A field in width, copied when one of the pair holds its value.
+template <typename Bits, typename Real>
+[[gnu::always_inline]] inline char* put_field(char* p, kept_field_pair<Bits>& pair, Real value, int width) {
+  const Bits bits = bits_of<Bits>(value);
+  for (const kept_field<Bits>& f : pair.field) {
+    if (f.bits == bits && f.length != 0) {
+      std::memcpy(p, f.text, FIELD_TEXT_ROOM);
+      return p + f.length;
+    }
+  }
+  return put_new_field(p, pair, bits, value, width);
 }
 
 template <typename Key>
