@@ -64,14 +64,24 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a field is laid out in
 inline char* put_short_thousandths(char* out, unsigned thousandths, bool negative, int width) {
   const unsigned integer = thousandths / 1000;
   const unsigned fraction = thousandths - integer * 1000;
-  const int signed_digits = 2 + (integer >= 10) + (integer >= 100);
-  const int head = signed_digits > width - 4 ? signed_digits : width - 4;
+  // The blanks dropped from the front of the four bytes of sign and whole part: as
+  // many as the field has no room for. Spelled out for the records' widths, which
+  // are constants, so that each folds to a test or nothing.
+  int dropped;
+  if (width >= 8) {
+    dropped = 0;
+  } else if (width == 7) {
+    dropped = integer < 100;
+  } else {
+    const int blanks = 2 - (integer >= 10) - (integer >= 100);
+    dropped = blanks < 8 - width ? blanks : 8 - width;
+  }
   uint32_t whole_part, point_and_fraction;
   std::memcpy(&whole_part, WHOLE_PARTS.text[negative][integer], 4);
   std::memcpy(&point_and_fraction, FRACTIONS.text[fraction], 4);
-  const uint64_t field = (uint64_t(whole_part) | uint64_t(point_and_fraction) << 32) >> (8 * (4 - head));
+  const uint64_t field = (uint64_t(whole_part) | uint64_t(point_and_fraction) << 32) >> (8 * dropped);
   std::memcpy(out, &field, 8);
-  return out + head + 4;
+  return out + 8 - dropped;
 }
 
 }  // namespace fixed_format_detail
