@@ -60,7 +60,7 @@ char* format_fixed3_of_any(char* out, float value, int width) {
   return put_thousandths(out, bits & ((uint64_t(1) << 52) - 1), std::signbit(wide), width);
 }
 
-char* format_fixed3(char* out, double value, int width) {
+char* format_fixed3_of_any(char* out, double value, int width) {
   if (!std::isfinite(value) || std::fabs(value) >= 4e15) return format_wide(out, value, width);
   // A double times 1000 is not exact in a double, so the rounding is done on the
   // integers: value is significand * 2^exponent, with a negative exponent below

@@ -11,11 +11,12 @@
 // width characters and wider when needed. Returns the end of what was written, at
 // most 48 characters for any finite value below 1e40; out needs that much room
 // whatever the value. Raises no floating-point exception but "inexact".
-char* format_fixed3(char* out, double value, int width);
 inline char* format_fixed3(char* out, float value, int width);
+inline char* format_fixed3(char* out, double value, int width);
 
-// Every float, in any width: the path the inline one leaves its rare values to.
+// Every value, in any width: the paths the inline ones leave their rare values to.
 char* format_fixed3_of_any(char* out, float value, int width);
+char* format_fixed3_of_any(char* out, double value, int width);
 
 namespace fixed_format_detail {
 
@@ -98,6 +99,28 @@ inline char* format_fixed3(char* out, float value, int width) {
     uint64_t bits;
     std::memcpy(&bits, &shifted, sizeof bits);
     return fixed_format_detail::put_short_thousandths(out, unsigned(bits), std::signbit(value), width);
+  }
+  return format_fixed3_of_any(out, value, width);
+}
+
+inline char* format_fixed3(char* out, double value, int width) {
+  if (__builtin_expect(std::fabs(value) < 999.0 && width <= 8, 1)) {
+    // A double times 1000 is not exact in a double, so the rounding is done on the
+    // integers: value is significand * 2^-shift, and significand * 1000 fits 63 bits.
+    // Below 2^-11, which rounds to 0, the shift would pass 63.
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    const int biased_exponent = int(bits >> 52) & 0x7ff;
+    unsigned thousandths = 0;
+    if (biased_exponent > 1011) {
+      const uint64_t product = ((bits & ((uint64_t(1) << 52) - 1)) | uint64_t(1) << 52) * 1000;
+      const int shift = 1075 - biased_exponent;
+      const uint64_t kept = product >> shift;
+      const uint64_t rest = product & ((uint64_t(1) << shift) - 1);
+      const uint64_t half = uint64_t(1) << (shift - 1);
+      thousandths = unsigned(kept + uint64_t((rest > half) | ((rest == half) & kept)));
+    }
+    return fixed_format_detail::put_short_thousandths(out, thousandths, (bits >> 63) != 0, width);
   }
   return format_fixed3_of_any(out, value, width);
 }

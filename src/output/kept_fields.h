@@ -33,7 +33,7 @@ struct kept_field_pair {
 };
 
 // The texts of recent points, three fields and the blanks between them as the
-// record lays them out, kept when at most POINT_TEXT_ROOM characters long. A point
+// record lays them out, kept when shorter than POINT_TEXT_ROOM characters. A point
 // has one place, chosen by its bits; a newer point with the same place replaces
 // it. The places are many more than the points a record needs again, so that the
 // points of a whole row of a lattice are mostly still there when the next row
@@ -48,9 +48,12 @@ struct kept_points {
   struct key {
     uint64_t word[sizeof(Bits) == 4 ? 2 : 4];
   };
-  struct point_text {
+  // The text's length is its room's last byte, which a copy of the room puts past
+  // the text, where the rest of the record is written over it. So a place of a
+  // double point is one whole cache line, and a lookup touches no more.
+  static constexpr size_t PLACE_SIZE = sizeof(key) + POINT_TEXT_ROOM;
+  struct alignas(PLACE_SIZE & -PLACE_SIZE) point_text {
     key of;
-    uint32_t length;
     char text[POINT_TEXT_ROOM];
   };
   point_text place[Places];
@@ -61,9 +64,9 @@ struct kept_points {
 
 struct kept_fields {
   kept_field_pair<uint32_t> radius;
-  // Of spheres and cones: 224 KiB.
+  // Of spheres and cones: 192 KiB.
   kept_points<uint32_t, 4096> points;
-  // Of polygons: 576 KiB, which keep about seven in eight of the corners of a row
+  // Of polygons: 512 KiB, which keep about seven in eight of the corners of a row
   // of 1000 plates for the next row.
   kept_points<uint64_t, 8192> vertices;
 };

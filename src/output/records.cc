@@ -129,10 +129,10 @@ template <typename Bits, int Places, typename Real>
   std::memcpy(p, "  ", 2);
   p = put_field(p + gap, kind.z, z, 7);
   const size_t length = size_t(p - start);
-  if (length <= POINT_TEXT_ROOM) {
+  if (length < POINT_TEXT_ROOM) {
     place.of = key;
-    place.length = uint32_t(length);
-    std::memcpy(place.text, start, POINT_TEXT_ROOM);
+    std::memcpy(place.text, start, POINT_TEXT_ROOM - 1);
+    place.text[POINT_TEXT_ROOM - 1] = char(length);
   }
   return p;
 }
@@ -146,7 +146,7 @@ template <typename Bits, int Places, typename Real>
   auto& place = kind.place[place_of<decltype(key), Places>(key)];
   if (same_key(place.of, key)) {
     std::memcpy(p, place.text, POINT_TEXT_ROOM);
-    return p + place.length;
+    return p + place.text[POINT_TEXT_ROOM - 1];
   }
   return put_new_point(p, kind, place, key, x, y, z, gap);
 }
