@@ -35,7 +35,11 @@ namespace {
 // The field of a value already rounded to a whole number of thousandths.
 char* put_thousandths(char* out, uint64_t thousandths, bool negative, int width) {
   if (thousandths < 1000000 && width <= 8) {
-    return put_short_thousandths(out, unsigned(thousandths), negative, width);
+    const int integer = int(thousandths / 1000);
+    const int digits_and_more = 6 + (integer >= 10) + (integer >= 100);
+    const int length = digits_and_more > width ? digits_and_more : width;
+    put_short_thousandths(out, unsigned(thousandths), negative, length);
+    return out + length;
   }
   return put_wide_thousandths(out, thousandths, negative, width);
 }

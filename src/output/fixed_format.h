@@ -58,37 +58,42 @@ inline constexpr whole_part_texts WHOLE_PARTS;
 
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "a field is laid out in a little-endian word");
 
-// The field of a whole number of thousandths below 1,000,000 in a field of at most
-// eight characters, the common case: the sign and whole part, then the point and
-// the fraction, in one word; shifting it drops the blanks the field has no room
-// for, and the bytes it shifts in lie past the field's end.
-inline char* put_short_thousandths(char* out, unsigned thousandths, bool negative, int width) {
+// The field of a whole number of thousandths below 1,000,000, length characters
+// long (at most eight), the common case: the sign and whole part, then the point
+// and the fraction, in one word; shifting it drops the blanks the field has no
+// room for, and the bytes it shifts in lie past the field's end.
+inline void put_short_thousandths(char* out, unsigned thousandths, bool negative, int length) {
   const unsigned integer = thousandths / 1000;
   const unsigned fraction = thousandths - integer * 1000;
-  // The blanks dropped from the front of the four bytes of sign and whole part: as
-  // many as the field has no room for. Spelled out for the records' widths, which
-  // are constants, so that each folds to a test or nothing.
-  int dropped;
-  if (width >= 8) {
-    dropped = 0;
-  } else if (width == 7) {
-    dropped = integer < 100;
-  } else {
-    const int blanks = 2 - (integer >= 10) - (integer >= 100);
-    dropped = blanks < 8 - width ? blanks : 8 - width;
-  }
   uint32_t whole_part, point_and_fraction;
   std::memcpy(&whole_part, WHOLE_PARTS.text[negative][integer], 4);
   std::memcpy(&point_and_fraction, FRACTIONS.text[fraction], 4);
-  const uint64_t field = (uint64_t(whole_part) | uint64_t(point_and_fraction) << 32) >> (8 * dropped);
+  const uint64_t field = (uint64_t(whole_part) | uint64_t(point_and_fraction) << 32) >> (8 * (8 - length));
   std::memcpy(out, &field, 8);
-  return out + 8 - dropped;
+}
+
+// The smallest doubles whose thousandths round to 10,000 and to 100,000 (9.9995
+// and 99.9995 lie between two doubles).
+constexpr double TEN_IN_THOUSANDTHS = 0x1.3ffbe76c8b43ap+3;
+constexpr double HUNDRED_IN_THOUSANDTHS = 0x1.8fff7ced91688p+6;
+
+// The length of the field of a magnitude below 999 in width (at most eight): the
+// width, or the sign, the whole part's digits and four more when they need more.
+// Found from the magnitude itself rather than from its digits: each record's
+// fields are laid out one after the other, so this is the one step of a field's
+// work that the next field waits for. Spelled out for the records' widths, which
+// are constants, so that each folds to a test or nothing.
+inline int short_field_length(double magnitude, int width) {
+  if (width >= 8) return width;
+  if (width == 7) return 7 + (magnitude >= HUNDRED_IN_THOUSANDTHS);
+  const int length = 6 + (magnitude >= TEN_IN_THOUSANDTHS) + (magnitude >= HUNDRED_IN_THOUSANDTHS);
+  return length > width ? length : width;
 }
 
 }  // namespace fixed_format_detail
 
 // Inline, since the records' widths are constants and most of their values lie
-// below 999: one test, and the field from two table words.
+// below 999: a test, and the field from two table words.
 inline char* format_fixed3(char* out, float value, int width) {
   const double magnitude = std::fabs(double(value));
   if (__builtin_expect(magnitude < 999.0 && width <= 8, 1)) {
@@ -98,13 +103,16 @@ inline char* format_fixed3(char* out, float value, int width) {
     const double shifted = magnitude * 1000.0 + 0x1p52;
     uint64_t bits;
     std::memcpy(&bits, &shifted, sizeof bits);
-    return fixed_format_detail::put_short_thousandths(out, unsigned(bits), std::signbit(value), width);
+    const int length = fixed_format_detail::short_field_length(magnitude, width);
+    fixed_format_detail::put_short_thousandths(out, unsigned(bits), std::signbit(value), length);
+    return out + length;
   }
   return format_fixed3_of_any(out, value, width);
 }
 
 inline char* format_fixed3(char* out, double value, int width) {
-  if (__builtin_expect(std::fabs(value) < 999.0 && width <= 8, 1)) {
+  const double magnitude = std::fabs(value);
+  if (__builtin_expect(magnitude < 999.0 && width <= 8, 1)) {
     // A double times 1000 is not exact in a double, so the rounding is done on the
     // integers: value is significand * 2^-shift, and significand * 1000 fits 63 bits.
     // Below 2^-11, which rounds to 0, the shift would pass 63.
@@ -120,7 +128,9 @@ inline char* format_fixed3(char* out, double value, int width) {
       const uint64_t half = uint64_t(1) << (shift - 1);
       thousandths = unsigned(kept + uint64_t((rest > half) | ((rest == half) & kept)));
     }
-    return fixed_format_detail::put_short_thousandths(out, thousandths, (bits >> 63) != 0, width);
+    const int length = fixed_format_detail::short_field_length(magnitude, width);
+    fixed_format_detail::put_short_thousandths(out, thousandths, (bits >> 63) != 0, length);
+    return out + length;
   }
   return format_fixed3_of_any(out, value, width);
 }

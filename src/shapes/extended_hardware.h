@@ -21,3 +21,12 @@ inline float narrow(extended value) {
 // A float plus a float in the extended format, rounded to float and to double.
 inline float narrow_sum(float a, float b) { return narrow(extended(a) + b); }
 inline double wide_sum(float a, float b) { return double(extended(a) + b); }
+
+// A double times a float in the extended format, rounded to float: a sine or cosine
+// times a radius. The empty asm makes the float's widening part of each product:
+// hoisted out of a loop, the widened radius would be kept across the loop's calls
+// as an 80-bit spill, whose loads and stores cost more than the product.
+inline float narrow_product(double a, float b) {
+  asm("" : "+x"(b));
+  return narrow(a * extended(b));
+}

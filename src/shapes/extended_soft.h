@@ -14,3 +14,6 @@ inline float narrow(extended value) { return static_cast<float>(value); }
 // A float plus a float in the extended format, rounded to float and to double.
 inline float narrow_sum(float a, float b) { return float_sum_to_float(a, b); }
 inline double wide_sum(float a, float b) { return float_sum_to_double(a, b); }
+
+// A double times a float in the extended format, rounded to float.
+inline float narrow_product(double a, float b) { return narrow(a * extended(b)); }

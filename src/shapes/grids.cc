@@ -58,7 +58,7 @@ void write_plate(const grid_cell& cell) {
 }
 
 point3 lattice_point(float ring_radius, float z, const angle_sines& phi) {
-  return {narrow(phi.cos * extended(ring_radius)), narrow(phi.sin * extended(ring_radius)), z};
+  return {narrow_product(phi.cos, ring_radius), narrow_product(phi.sin, ring_radius), z};
 }
 
 // The longitudes of the columns, the same on every row.
@@ -135,10 +135,10 @@ void make_grids(int16_t extended_options, int16_t ctds) {
     for (int row = horizontal_start; row != horizontal_end; ++row) {
       const angle_sines theta0 = sines_of(angle(row, lat_step));
       const angle_sines theta1 = sines_of(angle(row + 1, lat_step));
-      const float rho0 = narrow(theta0.sin * extended(final_radius));
-      const float z0 = narrow(theta0.cos * extended(final_radius));
-      const float rho1 = narrow(theta1.sin * extended(final_radius));
-      const float z1 = narrow(theta1.cos * extended(final_radius));
+      const float rho0 = narrow_product(theta0.sin, final_radius);
+      const float z0 = narrow_product(theta0.cos, final_radius);
+      const float rho1 = narrow_product(theta1.sin, final_radius);
+      const float z1 = narrow_product(theta1.cos, final_radius);
       run.cur.z = z0;
       grid_cell cell;
       for (int column = vertical_start; column != vertical_end; ++column) {

@@ -62,13 +62,13 @@ void make_spheres(int16_t ctds) {
     // The indices are wider than the 16-bit counts only so that a count of 32767 ends.
     for (int ring_index = 0; ring_index <= vertical_count; ++ring_index) {
       const angle_sines theta = sines_of(angle(ring_index, lat_step));
-      const float ring_radius = narrow(theta.cos * extended(final_radius));
-      run.cur.z = narrow(theta.sin * extended(final_radius));
+      const float ring_radius = narrow_product(theta.cos, final_radius);
+      run.cur.z = narrow_product(theta.sin, final_radius);
       for (int ring_position = 0; ring_position <= horizontal_count; ++ring_position) {
         const point3 prev_point = run.cur;
         const angle_sines& phi = angle_at(ring_positions, ring_position);
-        run.cur.y = narrow(phi.sin * extended(ring_radius));
-        run.cur.x = narrow(phi.cos * extended(ring_radius));
+        run.cur.y = narrow_product(phi.sin, ring_radius);
+        run.cur.x = narrow_product(phi.cos, ring_radius);
         const point3 centre = shifted(run.cur);
         write_sphere(centre.x, centre.y, centre.z, individual_radius, ctds);
         count_coordinate(ctds);

@@ -80,11 +80,11 @@ void make_spiral(int16_t ctds) {
       const float prev_radius = cur_radius;
       const double theta = angle(step_index, lat_step);
       const angle_sines polar = sines_of(theta);
-      const float ring_radius = narrow(polar.sin * extended(final_radius));
-      run.cur.z = narrow(polar.cos * extended(final_radius));
+      const float ring_radius = narrow_product(polar.sin, final_radius);
+      run.cur.z = narrow_product(polar.cos, final_radius);
       const angle_sines azimuth = sines_of(double(longitude));
-      run.cur.x = narrow(azimuth.sin * extended(ring_radius));
-      run.cur.y = narrow(azimuth.cos * extended(ring_radius));
+      run.cur.x = narrow_product(azimuth.sin, ring_radius);
+      run.cur.y = narrow_product(azimuth.cos, ring_radius);
       // The radius changes before the sphere is written, so the first sphere already
       // has one increment.
       if (half_turn_angle > theta) {
