@@ -9,12 +9,14 @@ using extended = long double;
 static_assert(LDBL_MANT_DIG == 64, "the hardware extended format needs the 80-bit long double");
 
 // The one rounding of a formula's result to its 32-bit store. The empty asm pins
-// the computation where the code has it: the optimizer may neither drop a result
-// that goes unused (a row of no cells) nor move it past a write, so a floating-point
-// exception is raised, and the run stopped, where the formulas raise it.
+// the computation where the code has it: a volatile asm is never dropped, even
+// for a result that goes unused (a row of no cells), nor moved across the calls
+// that write the records, and it needs the rounded value first; so a
+// floating-point exception is raised, and the run stopped, where the formulas
+// raise it. It claims no memory, so the values it sees may stay in registers.
 inline float narrow(extended value) {
   const float stored = static_cast<float>(value);
-  asm volatile("" : : "x"(stored) : "memory");
+  asm volatile("" : : "x"(stored));
   return stored;
 }
 
