@@ -126,6 +126,20 @@ def far_stop(rng, shape, ctds, extended):
     return answers + ("4\n" if ctds else rng.choice("BS"))
 
 
+# Rows longer than the record writer keeps in order, so that points of one row
+# come to places that hold other points: GRIDS over thousands of columns, SPHERES
+# of thousands of positions a ring.
+def wide_rows(rng, shape, ctds, extended):
+    if shape == "g" and extended:
+        start = rng.randint(-32768, 20000)
+        axes = [str(rng.randint(1, 9000)), str(start), str(start + rng.randint(2100, 9000)), "3", "0", "2"]
+        bars = [] if ctds else [rng.choice(["0.25", "0"])]
+        answers = "g" + "\n".join(axes + ["0.5"] + bars + ["100", offset(rng)]) + "\n"
+        return answers + ("" if ctds else rng.choice("GP"))
+    answers = f"s{rng.randint(4100, 12000)}\n2\n0.5\n100\n{offset(rng)}\n"
+    return answers + ("3\n" if ctds else rng.choice("BS"))
+
+
 def dialogue(rng, index):
     options = [[], ["-CT"], ["-XT"], ["-ct", "-xt"]][index % 4]
     ctds = any(o.upper() == "-CT" for o in options)
@@ -133,6 +147,8 @@ def dialogue(rng, index):
     shape = ["s", "g", "p"][(index // 4) % 3]
     if rng.random() < 0.04:
         return options, far_stop(rng, shape, ctds, extended)
+    if rng.random() < 0.03:
+        return options, wide_rows(rng, shape, ctds, extended)
     if shape == "s":
         return options, spheres(rng, ctds)
     if shape == "g":

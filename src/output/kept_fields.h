@@ -34,11 +34,12 @@ struct kept_field_pair {
 
 // The texts of recent points, three fields and the blanks between them as the
 // record lays them out, kept when shorter than POINT_TEXT_ROOM characters. A point
-// has one place, chosen by its bits; a newer point with the same place replaces
-// it. The places are many more than the points a record needs again, so that the
-// points of a whole row of a lattice are mostly still there when the next row
-// comes back to them (a grid cell shares two corners with the cell of the row
-// before it); a point that was replaced is formatted again.
+// has one place, which the generator names by the point's position in its shape
+// (records.h), taken modulo the number of places; a newer point at the same place
+// replaces it, and a point whose place holds other bits is formatted again. So a
+// lattice row's points lie in order, and are still there when the next row comes
+// back to them (a grid cell shares two corners with the cell of the row before
+// it) while the row has at most half as many columns as there are places.
 template <typename Bits, int Places>
 struct kept_points {
   static_assert((Places & (Places - 1)) == 0, "a place is chosen by a mask");
@@ -66,7 +67,6 @@ struct kept_fields {
   kept_field_pair<uint32_t> radius;
   // Of spheres and cones: 192 KiB.
   kept_points<uint32_t, 4096> points;
-  // Of polygons: 512 KiB, which keep about seven in eight of the corners of a row
-  // of 1000 plates for the next row.
+  // Of polygons: 512 KiB.
   kept_points<uint64_t, 8192> vertices;
 };

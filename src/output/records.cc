@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <iterator>
 
 #include "output/fixed_format.h"
@@ -102,17 +101,6 @@ typename kept_points<Bits, Places>::key key_of(Real x, Real y, Real z, Bits gap)
   return key;
 }
 
-// A point's place among the kept points: a multiplicative hash of its key.
-template <typename Key, int Places>
-int place_of(const Key& key) {
-  // Products that do not wait for each other.
-  static constexpr uint64_t FACTORS[4] = {0x9E3779B97F4A7C15u, 0xC2B2AE3D27D4EB4Fu, 0x165667B19E3779F9u,
-                                          0x27D4EB2F165667C5u};
-  uint64_t mixed = 0;
-  for (size_t i = 0; i < std::size(key.word); ++i) mixed ^= key.word[i] * FACTORS[i];
-  return int((mixed >> 40) & (Places - 1));
-}
-
 // A point that is not kept whole, laid out field by field and kept in place.
 // Apart from the copy of a kept point, so that the copy costs no more than a
 // call's worth of registers.
@@ -140,10 +128,10 @@ template <typename Bits, int Places, typename Real>
 // x, y and z in "% 7.3f" fields, gap blanks between them: one in the scene
 // records, two in a CTDS coordinate line.
 template <typename Bits, int Places, typename Real>
-[[gnu::always_inline]] inline char* put_point(char* p, kept_points<Bits, Places>& kind, Real x, Real y,
-                                              Real z, Bits gap) {
+[[gnu::always_inline]] inline char* put_point(char* p, kept_points<Bits, Places>& kind, point_place at,
+                                              Real x, Real y, Real z, Bits gap) {
   const auto key = key_of<Bits, Places>(x, y, z, gap);
-  auto& place = kind.place[place_of<decltype(key), Places>(key)];
+  auto& place = kind.place[at & (Places - 1)];
   if (same_key(place.of, key)) {
     std::memcpy(p, place.text, POINT_TEXT_ROOM);
     return p + place.text[POINT_TEXT_ROOM - 1];
@@ -156,12 +144,12 @@ char* put_radius(char* p, float radius) { return put_field(p, kept.radius, radiu
 
 }  // namespace
 
-void write_sphere(float x, float y, float z, float r, int16_t ctds) {
+void write_sphere(float x, float y, float z, float r, int16_t ctds, point_place centre) {
   check_fp_stop();
   char* p = reserve_output(RECORD_ROOM);
   if (ctds == 0) {
     p = put(p, "\r\nsphere { center ");
-    p = put_point(p, kept.points, x, y, z, 1u);
+    p = put_point(p, kept.points, centre, x, y, z, 1u);
     p = put(p, " radius ");
     p = put_radius(p, r);
     p = put(p, " }");
@@ -188,28 +176,30 @@ void write_break(int16_t ctds) {
 }
 
 void write_cone(float base_x, float base_y, float base_z, float base_radius, float apex_x, float apex_y,
-                float apex_z, float apex_radius) {
+                float apex_z, float apex_radius, point_place base, point_place apex) {
   check_fp_stop();
   char* p = reserve_output(RECORD_ROOM);
   p = put(p, "\r\ncone { base ");
-  p = put_point(p, kept.points, base_x, base_y, base_z, 1u);
+  p = put_point(p, kept.points, base, base_x, base_y, base_z, 1u);
   p = put(p, "  base_radius ");
   p = put_radius(p, base_radius);
   p = put(p, "  apex ");
-  p = put_point(p, kept.points, apex_x, apex_y, apex_z, 1u);
+  p = put_point(p, kept.points, apex, apex_x, apex_y, apex_z, 1u);
   p = put(p, "  apex_radius ");
   p = put_radius(p, apex_radius);
   p = put(p, " }");
   commit_output(p);
 }
 
-void write_polygon(const point3d& first, const point3d& second, const point3d& third, const point3d& fourth) {
+void write_polygon(const point3d& first, const point3d& second, const point3d& third, const point3d& fourth,
+                   const point_place (&places)[4]) {
   check_fp_stop();
   char* p = reserve_output(RECORD_ROOM);
   p = put(p, "\r\npolygon {\r\n    points 4");
-  for (const point3d* v : {&first, &second, &third, &fourth}) {
+  const point3d* const vertices[4] = {&first, &second, &third, &fourth};
+  for (int i = 0; i < 4; ++i) {
     p = put(p, "\r\n    vertex ");
-    p = put_point(p, kept.vertices, v->x, v->y, v->z, uint64_t(1));
+    p = put_point(p, kept.vertices, places[i], vertices[i]->x, vertices[i]->y, vertices[i]->z, uint64_t(1));
   }
   p = put(p, "\r\n        }");
   commit_output(p);

@@ -1,7 +1,6 @@
 // GRIDS: the cells of a latitude-longitude lattice, row by row, as grid bars (a
 // sphere at each corner, a cone along each edge) or as plates (one polygon).
 #include <cmath>
-#include <initializer_list>
 #include <utility>
 
 #include "output/output_file.h"
@@ -17,43 +16,62 @@
 
 namespace {
 
+// A cell's corners and the places where the writer keeps their texts (records.h):
+// a corner's column, in two interleaved rows, so that a corner comes back to its
+// text in the cell beside it and in the row after.
 struct grid_cell {
   point3 a, b, c, d;  // A (i, j), B (i + 1, j + 1), C (i, j + 1), D (i + 1, j)
+  point_place place_a, place_b, place_c, place_d;
 };
 
-void write_corner_sphere(const point3& corner, float radius, int16_t ctds) {
-  const point3 p = shifted(corner);
-  write_sphere(p.x, p.y, p.z, radius, ctds);
+void set_corner_places(grid_cell& cell, int row, int column) {
+  const int lower = row & 1;
+  const int upper = lower ^ 1;
+  cell.place_a = 2 * column + lower;
+  cell.place_b = 2 * (column + 1) + upper;
+  cell.place_c = 2 * (column + 1) + lower;
+  cell.place_d = 2 * column + upper;
 }
 
-void write_edge(const point3& base, const point3& apex, float radius) {
+void write_corner_sphere(const point3& corner, point_place place, float radius, int16_t ctds) {
+  const point3 p = shifted(corner);
+  write_sphere(p.x, p.y, p.z, radius, ctds, place);
+}
+
+void write_edge(const point3& base, point_place base_place, const point3& apex, point_place apex_place,
+                float radius) {
   const point3 b = shifted(base);
   const point3 a = shifted(apex);
-  write_cone(b.x, b.y, b.z, radius, a.x, a.y, a.z, radius);
+  write_cone(b.x, b.y, b.z, radius, a.x, a.y, a.z, radius, base_place, apex_place);
 }
 
 // Spheres in the order A, B, C, D; cones along the border A, D, B, C.
 void write_bars(const grid_cell& cell, float intersection_radius, float connector_radius, int16_t ctds) {
   if (intersection_radius > 0) {
-    for (const point3* corner : {&cell.a, &cell.b, &cell.c, &cell.d}) {
-      write_corner_sphere(*corner, intersection_radius, ctds);
-      write_break(ctds);
-    }
+    write_corner_sphere(cell.a, cell.place_a, intersection_radius, ctds);
+    write_break(ctds);
+    write_corner_sphere(cell.b, cell.place_b, intersection_radius, ctds);
+    write_break(ctds);
+    write_corner_sphere(cell.c, cell.place_c, intersection_radius, ctds);
+    write_break(ctds);
+    write_corner_sphere(cell.d, cell.place_d, intersection_radius, ctds);
+    write_break(ctds);
   }
   // A CTDS cell closes its outline with A again.
-  if (ctds != 0) write_corner_sphere(cell.a, intersection_radius, ctds);
+  if (ctds != 0) write_corner_sphere(cell.a, cell.place_a, intersection_radius, ctds);
   if (connector_radius > 0) {
-    write_edge(cell.a, cell.d, connector_radius);
-    write_edge(cell.d, cell.b, connector_radius);
-    write_edge(cell.b, cell.c, connector_radius);
-    write_edge(cell.c, cell.a, connector_radius);
+    write_edge(cell.a, cell.place_a, cell.d, cell.place_d, connector_radius);
+    write_edge(cell.d, cell.place_d, cell.b, cell.place_b, connector_radius);
+    write_edge(cell.b, cell.place_b, cell.c, cell.place_c, connector_radius);
+    write_edge(cell.c, cell.place_c, cell.a, cell.place_a, connector_radius);
   }
   if (intersection_radius > 0) run.sphere_count += 4;
   if (connector_radius > 0) run.cone_polygon_count += 4;
 }
 
 void write_plate(const grid_cell& cell) {
-  write_polygon(shifted_wide(cell.a), shifted_wide(cell.d), shifted_wide(cell.b), shifted_wide(cell.c));
+  write_polygon(shifted_wide(cell.a), shifted_wide(cell.d), shifted_wide(cell.b), shifted_wide(cell.c),
+                {cell.place_a, cell.place_d, cell.place_b, cell.place_c});
   run.cone_polygon_count += 1;
 }
 
@@ -140,7 +158,7 @@ void make_grids(int16_t extended_options, int16_t ctds) {
       const float rho1 = narrow_product(theta1.sin, final_radius);
       const float z1 = narrow_product(theta1.cos, final_radius);
       run.cur.z = z0;
-      grid_cell cell;
+      grid_cell cell{};
       for (int column = vertical_start; column != vertical_end; ++column) {
         // A cell's left edge, A and D, is the right edge, C and B, of the cell before
         // it: the same formulas of the same column.
@@ -154,6 +172,7 @@ void make_grids(int16_t extended_options, int16_t ctds) {
         cell.d = cell.b;
         cell.b = lattice_point(rho1, z1, phi1);
         cell.c = lattice_point(rho0, z0, phi1);
+        set_corner_places(cell, row, column);
         run.cur = cell.a;
         if (plates) {
           write_plate(cell);

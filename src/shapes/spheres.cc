@@ -70,7 +70,9 @@ void make_spheres(int16_t ctds) {
         run.cur.y = narrow_product(phi.sin, ring_radius);
         run.cur.x = narrow_product(phi.cos, ring_radius);
         const point3 centre = shifted(run.cur);
-        write_sphere(centre.x, centre.y, centre.z, individual_radius, ctds);
+        // A point is kept by its ring position: the cone after it and the next
+        // position's cone write it again.
+        write_sphere(centre.x, centre.y, centre.z, individual_radius, ctds, ring_position);
         count_coordinate(ctds);
         run.sphere_count += 1;
         // The first three spheres of the run never get a cone, nor does the first
@@ -78,7 +80,7 @@ void make_spheres(int16_t ctds) {
         if (run.sphere_count > 3 && smooth && ring_position != 0) {
           const point3 apex = shifted(prev_point);
           write_cone(centre.x, centre.y, centre.z, individual_radius, apex.x, apex.y, apex.z,
-                     individual_radius);
+                     individual_radius, ring_position, ring_position - 1);
           run.cone_polygon_count += 1;
         }
       }
