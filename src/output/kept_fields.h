@@ -63,8 +63,18 @@ struct kept_points {
   kept_field_pair<Bits> z;
 };
 
+// The end of a CTDS line, its z and radius fields with the blanks around them,
+// kept whole: the lines of a ring or of a lattice row's edge share both.
+struct kept_line_end {
+  uint64_t bits;    // the z's bits, and the radius's above them
+  uint32_t length;  // 0: never filled
+  char text[POINT_TEXT_ROOM];
+};
+
 struct kept_fields {
   kept_field_pair<uint32_t> radius;
+  kept_line_end line_ends[2];
+  int older_line_end;
   // Of spheres and cones: 192 KiB.
   kept_points<uint32_t, 4096> points;
   // Of polygons: 512 KiB.

@@ -142,6 +142,37 @@ template <typename Bits, int Places, typename Real>
 // A radius in its "% 5.3f" field.
 char* put_radius(char* p, float radius) { return put_field(p, kept.radius, radius, 5); }
 
+// A CTDS line's end that is not kept: laid out field by field, and kept in place
+// of the older one.
+[[gnu::noinline]] char* put_new_line_end(char* p, uint64_t bits, float z, float r) {
+  char* const start = p;
+  p = put_field(p, kept.points.z, z, 7);
+  p = put(p, "  ");
+  p = put_radius(p, r);
+  *p++ = ' ';
+  const size_t length = size_t(p - start);
+  if (length <= POINT_TEXT_ROOM) {
+    kept_line_end& end = kept.line_ends[kept.older_line_end];
+    kept.older_line_end ^= 1;
+    end.bits = bits;
+    end.length = uint32_t(length);
+    std::memcpy(end.text, start, POINT_TEXT_ROOM);
+  }
+  return p;
+}
+
+// "z  r ", the z in "% 7.3f" and the radius in "% 5.3f".
+[[gnu::always_inline]] inline char* put_line_end(char* p, float z, float r) {
+  const uint64_t bits = bits_of<uint32_t>(z) | uint64_t(bits_of<uint32_t>(r)) << 32;
+  for (const kept_line_end& end : kept.line_ends) {
+    if (end.bits == bits && end.length != 0) {
+      std::memcpy(p, end.text, POINT_TEXT_ROOM);
+      return p + end.length;
+    }
+  }
+  return put_new_line_end(p, bits, z, r);
+}
+
 }  // namespace
 
 void write_sphere(float x, float y, float z, float r, int16_t ctds, point_place centre) {
@@ -161,10 +192,7 @@ void write_sphere(float x, float y, float z, float r, int16_t ctds, point_place 
     p = put(p, "  ");
     p = format_fixed3(p, y, 7);
     p = put(p, "  ");
-    p = put_field(p, kept.points.z, z, 7);
-    p = put(p, "  ");
-    p = put_radius(p, r);
-    *p++ = ' ';
+    p = put_line_end(p, z, r);
   }
   commit_output(p);
 }
