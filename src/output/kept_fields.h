@@ -16,19 +16,20 @@
 constexpr size_t FIELD_TEXT_ROOM = 16;
 constexpr size_t POINT_TEXT_ROOM = 32;
 
-// One field's text, kept when it is at most FIELD_TEXT_ROOM characters long.
-template <typename Bits>
+// One field's text, kept when it is at most Room characters long.
+template <typename Bits, size_t Room = FIELD_TEXT_ROOM>
 struct kept_field {
   Bits bits;
   uint32_t length;  // 0: never filled (no field is empty)
-  char text[FIELD_TEXT_ROOM];
+  char text[Room];
 };
 
-// The last two fields seen in one place of a record: a radius, or the z of a
-// point.
-template <typename Bits>
+// The last two fields seen in one place of a record: a radius, the z of a point,
+// or the end of a CTDS line.
+template <typename Bits, size_t Room = FIELD_TEXT_ROOM>
 struct kept_field_pair {
-  kept_field<Bits> field[2];
+  static constexpr size_t ROOM = Room;
+  kept_field<Bits, Room> field[2];
   int older;  // the one the next new field replaces
 };
 
@@ -63,18 +64,12 @@ struct kept_points {
   kept_field_pair<Bits> z;
 };
 
-// The end of a CTDS line, its z and radius fields with the blanks around them,
-// kept whole: the lines of a ring or of a lattice row's edge share both.
-struct kept_line_end {
-  uint64_t bits;    // the z's bits, and the radius's above them
-  uint32_t length;  // 0: never filled
-  char text[POINT_TEXT_ROOM];
-};
-
 struct kept_fields {
   kept_field_pair<uint32_t> radius;
-  kept_line_end line_ends[2];
-  int older_line_end;
+  // The end of a CTDS line, its z and radius fields with the blanks around them,
+  // kept whole for the z's bits and the radius's above them: the lines of a ring
+  // or of a lattice row's edge share both.
+  kept_field_pair<uint64_t, POINT_TEXT_ROOM> line_end;
   // Of spheres and cones: 192 KiB.
   kept_points<uint32_t, 4096> points;
   // Of polygons: 512 KiB.

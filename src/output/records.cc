@@ -42,25 +42,44 @@ Bits bits_of(Real value) {
   return bits;
 }
 
-// A field not held by its pair: formatted, and kept in place of the older one.
+// Copies the pair's text of these bits to p and returns its end, or returns null
+// when the pair holds no text of them.
+template <typename Pair, typename Bits>
+[[gnu::always_inline]] inline char* copy_kept(char* p, const Pair& pair, Bits bits) {
+  for (const auto& f : pair.field) {
+    if (f.bits == bits && f.length != 0) {
+      std::memcpy(p, f.text, Pair::ROOM);
+      return p + f.length;
+    }
+  }
+  return nullptr;
+}
+
+// Keeps the text from start to end for these bits in place of the older of the
+// pair, when it fits.
+template <typename Pair, typename Bits>
+void keep(Pair& pair, Bits bits, const char* start, const char* end) {
+  const size_t length = size_t(end - start);
+  if (length > Pair::ROOM) return;
+  auto& f = pair.field[pair.older];
+  pair.older ^= 1;
+  f.bits = bits;
+  f.length = uint32_t(length);
+  // A field of up to eight characters was stored as one word (fixed_format.h):
+  // read back as that word, it comes straight from the store.
+  if (length <= 8) {
+    std::memcpy(f.text, start, 8);
+  } else {
+    std::memcpy(f.text, start, Pair::ROOM);
+  }
+}
+
+// A field not held by its pair: formatted, and kept.
 template <typename Bits, typename Real>
 [[gnu::noinline]] char* put_new_field(char* p, kept_field_pair<Bits>& pair, Bits bits, Real value,
                                       int width) {
   char* const end = format_fixed3(p, value, width);
-  const size_t length = size_t(end - p);
-  if (length <= FIELD_TEXT_ROOM) {
-    kept_field<Bits>& f = pair.field[pair.older];
-    pair.older ^= 1;
-    f.bits = bits;
-    f.length = uint32_t(length);
-    // A field of up to eight characters was stored as one word (fixed_format.h):
-    // read back as that word, it comes straight from the store.
-    if (length <= 8) {
-      std::memcpy(f.text, p, 8);
-    } else {
-      std::memcpy(f.text, p, FIELD_TEXT_ROOM);
-    }
-  }
+  keep(pair, bits, p, end);
   return end;
 }
 
@@ -68,12 +87,7 @@ template <typename Bits, typename Real>
 template <typename Bits, typename Real>
 [[gnu::always_inline]] inline char* put_field(char* p, kept_field_pair<Bits>& pair, Real value, int width) {
   const Bits bits = bits_of<Bits>(value);
-  for (const kept_field<Bits>& f : pair.field) {
-    if (f.bits == bits && f.length != 0) {
-      std::memcpy(p, f.text, FIELD_TEXT_ROOM);
-      return p + f.length;
-    }
-  }
+  if (char* const end = copy_kept(p, pair, bits)) return end;
   return put_new_field(p, pair, bits, value, width);
 }
 
@@ -142,34 +156,21 @@ template <typename Bits, int Places, typename Real>
 // A radius in its "% 5.3f" field.
 char* put_radius(char* p, float radius) { return put_field(p, kept.radius, radius, 5); }
 
-// A CTDS line's end that is not kept: laid out field by field, and kept in place
-// of the older one.
+// A CTDS line's end that is not kept: laid out field by field, and kept.
 [[gnu::noinline]] char* put_new_line_end(char* p, uint64_t bits, float z, float r) {
   char* const start = p;
   p = put_field(p, kept.points.z, z, 7);
   p = put(p, "  ");
   p = put_radius(p, r);
   *p++ = ' ';
-  const size_t length = size_t(p - start);
-  if (length <= POINT_TEXT_ROOM) {
-    kept_line_end& end = kept.line_ends[kept.older_line_end];
-    kept.older_line_end ^= 1;
-    end.bits = bits;
-    end.length = uint32_t(length);
-    std::memcpy(end.text, start, POINT_TEXT_ROOM);
-  }
+  keep(kept.line_end, bits, start, p);
   return p;
 }
 
 // "z  r ", the z in "% 7.3f" and the radius in "% 5.3f".
 [[gnu::always_inline]] inline char* put_line_end(char* p, float z, float r) {
   const uint64_t bits = bits_of<uint32_t>(z) | uint64_t(bits_of<uint32_t>(r)) << 32;
-  for (const kept_line_end& end : kept.line_ends) {
-    if (end.bits == bits && end.length != 0) {
-      std::memcpy(p, end.text, POINT_TEXT_ROOM);
-      return p + end.length;
-    }
-  }
+  if (char* const end = copy_kept(p, kept.line_end, bits)) return end;
   return put_new_line_end(p, bits, z, r);
 }
 
