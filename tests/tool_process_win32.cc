@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -94,26 +95,39 @@ process_result run_process(const std::string& program, const std::vector<std::st
   for (const std::string& argument : arguments) command_line += " " + quoted(argument);
 
   HANDLE in_read, in_write, out_read, out_write, err_read, err_write;
-  make_pipe(&in_read, &in_write, true);
-  make_pipe(&out_read, &out_write, false);
-  make_pipe(&err_read, &err_write, false);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof startup;
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = in_read;
-  startup.hStdOutput = out_write;
-  startup.hStdError = err_write;
   PROCESS_INFORMATION child{};
-  const BOOL started = CreateProcessA(full_program, &command_line[0], nullptr, nullptr, TRUE, 0, nullptr,
-                                      directory.c_str(), &startup, &child);
-  CloseHandle(in_read);
-  CloseHandle(out_write);
-  CloseHandle(err_write);
-  if (!started) {
+  // Wine now and then refuses a start under a loaded parallel test run and
+  // takes the same start a moment later; a program that is not there fails
+  // every attempt.
+  DWORD error = 0;
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt > 0) Sleep(100 << attempt);
+    make_pipe(&in_read, &in_write, true);
+    make_pipe(&out_read, &out_write, false);
+    make_pipe(&err_read, &err_write, false);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = in_read;
+    startup.hStdOutput = out_write;
+    startup.hStdError = err_write;
+    const BOOL started = CreateProcessA(full_program, &command_line[0], nullptr, nullptr, TRUE, 0, nullptr,
+                                        directory.c_str(), &startup, &child);
+    error = started ? 0 : GetLastError();
+    CloseHandle(in_read);
+    CloseHandle(out_write);
+    CloseHandle(err_write);
+    if (started) break;
     CloseHandle(in_write);
     CloseHandle(out_read);
     CloseHandle(err_read);
-    throw std::runtime_error("CreateProcess failed for " + program);
+  }
+  if (error != 0) {
+    char reason[256] = "";
+    FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
+                   sizeof reason, nullptr);
+    throw std::runtime_error("CreateProcess failed for " + program + " in " + directory + ": error " +
+                             std::to_string(error) + " " + reason);
   }
   process_result result{};
   std::thread feeder(write_all, in_write, &input);
