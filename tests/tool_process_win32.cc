@@ -2,6 +2,7 @@
 // standard handles on pipes, each pipe served by a thread of its own.
 #include <windows.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
@@ -126,8 +127,10 @@ process_result run_process(const std::string& program, const std::vector<std::st
     char reason[256] = "";
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0, reason,
                    sizeof reason, nullptr);
+    std::string text = reason;
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
     throw std::runtime_error("CreateProcess failed for " + program + " in " + directory + ": error " +
-                             std::to_string(error) + " " + reason);
+                             std::to_string(error) + " " + text);
   }
   process_result result{};
   std::thread feeder(write_all, in_write, &input);
