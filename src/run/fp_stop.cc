@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr int STOPPING_FLAGS = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
-
 // When one stretch of arithmetic raised several flags, the kind reported is the
 // one the shapes' formulas can meet first: a zero count divides before anything
 // overflows, and an infinite operand is invalid before its sums would overflow.
@@ -54,7 +52,7 @@ void begin_exact_pass() {
   fp_pass_is_exact = true;
   // The fast pass began with these clear, so clearing them gives the exact pass the
   // state the fast one began with.
-  std::feclearexcept(STOPPING_FLAGS);
-  soft_fp_flags &= ~STOPPING_FLAGS;
+  std::feclearexcept(STOPPING_FP_FLAGS);
+  soft_fp_flags &= ~STOPPING_FP_FLAGS;
   rewind_output();
 }

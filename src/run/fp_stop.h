@@ -26,12 +26,13 @@ void start_fp_watch();
 // run with status 3.
 [[noreturn]] void stop_on_fp_error(int flags);
 
+// The exceptions that stop a run; inexact and underflow are the formulas' daily lot.
+constexpr int STOPPING_FP_FLAGS = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+
 // The flags raised since the watch started: the hardware's, read as the build
 // chose (fp_flags_x86.h or fp_flags_fenv.h), and those of the software extended
 // format, which stay zero where the hardware format is used.
-inline int raised_fp_errors() {
-  return (hardware_fp_flags() | soft_fp_flags) & (FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID);
-}
+inline int raised_fp_errors() { return (hardware_fp_flags() | soft_fp_flags) & STOPPING_FP_FLAGS; }
 
 // False only during a fast pass; outside the passes every check is exact.
 inline bool fp_pass_is_exact = true;
