@@ -8,7 +8,7 @@
 #include <cstring>
 
 using fixed_format_detail::FRACTIONS;
-using fixed_format_detail::put_short_thousandths;
+using fixed_format_detail::short_thousandths;
 
 namespace {
 
@@ -28,7 +28,8 @@ namespace {
     *--p = char('0' + integer % 10);
     integer /= 10;
   } while (integer != 0);
-  std::memcpy(point, FRACTIONS.text[fraction], 4);
+  const uint32_t point_and_fraction = uint32_t(FRACTIONS.word[fraction] >> 32);
+  std::memcpy(point, &point_and_fraction, 4);
   return point + 4;
 }
 
@@ -38,7 +39,8 @@ char* put_thousandths(char* out, uint64_t thousandths, bool negative, int width)
     const int integer = int(thousandths / 1000);
     const int digits_and_more = 6 + (integer >= 10) + (integer >= 100);
     const int length = digits_and_more > width ? digits_and_more : width;
-    put_short_thousandths(out, unsigned(thousandths), negative, length);
+    const uint64_t field = short_thousandths(unsigned(thousandths), negative, length);
+    std::memcpy(out, &field, sizeof field);
     return out + length;
   }
   return put_wide_thousandths(out, thousandths, negative, width);

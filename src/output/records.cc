@@ -115,6 +115,34 @@ typename kept_points<Bits, Places>::key key_of(Real x, Real y, Real z, Bits gap)
   return key;
 }
 
+// A short field kept for these bits in place of the older of the pair.
+template <typename Bits>
+void keep_short(kept_field_pair<Bits>& pair, Bits bits, const short_field& field) {
+  auto& f = pair.field[pair.older];
+  pair.older ^= 1;
+  f.bits = bits;
+  f.length = uint32_t(field.length);
+  std::memcpy(f.text, &field.text, sizeof field.text);
+}
+
+// The z of a point as a short field: the pair's text when it holds z's bits, or z
+// formatted and kept. False when z's field is not short.
+template <typename Bits, typename Real>
+bool short_z_field(kept_field_pair<Bits>& pair, Real z, short_field* field) {
+  const Bits bits = bits_of<Bits>(z);
+  for (const auto& f : pair.field) {
+    if (f.bits == bits && f.length != 0) {
+      if (f.length > sizeof field->text) return false;
+      std::memcpy(&field->text, f.text, sizeof field->text);
+      field->length = int(f.length);
+      return true;
+    }
+  }
+  if (!make_short_field(z, 7, field)) return false;
+  keep_short(pair, bits, *field);
+  return true;
+}
+
 // A point that is not kept whole, laid out field by field and kept in place.
 // Apart from the copy of a kept point, so that the copy costs no more than a
 // call's worth of registers.
@@ -123,6 +151,27 @@ template <typename Bits, int Places, typename Real>
                                       typename kept_points<Bits, Places>::point_text& place,
                                       const typename kept_points<Bits, Places>::key& key, Real x, Real y,
                                       Real z, Bits gap) {
+  short_field fx, fy, fz;
+  if (make_short_field(x, 7, &fx) && make_short_field(y, 7, &fy) && short_z_field(kind.z, z, &fz)) {
+    // The common point goes to the record and to its place store by store: copied
+    // from the record, it would be read back before those stores were done.
+    static_assert(3 * sizeof fx.text + 2 * 2 < POINT_TEXT_ROOM, "three short fields fit a place");
+    const size_t y_at = size_t(fx.length) + gap;
+    const size_t z_at = y_at + size_t(fy.length) + gap;
+    const size_t length = z_at + size_t(fz.length);
+    const auto lay_out = [&](char* text) {
+      put_short_field(text, fx);
+      std::memcpy(text + fx.length, "  ", 2);
+      put_short_field(text + y_at, fy);
+      std::memcpy(text + y_at + fy.length, "  ", 2);
+      put_short_field(text + z_at, fz);
+    };
+    lay_out(p);
+    lay_out(place.text);
+    place.of = key;
+    place.text[POINT_TEXT_ROOM - 1] = char(length);
+    return p + length;
+  }
   char* const start = p;
   // The second blank of a gap of one is written over.
   p = format_fixed3(p, x, 7);

@@ -4,6 +4,8 @@
 
 #include <cfloat>
 
+#include "shapes/double_shortcuts.h"
+
 using extended = long double;
 
 static_assert(LDBL_MANT_DIG == 64, "the hardware extended format needs the 80-bit long double");
@@ -20,15 +22,34 @@ inline float narrow(extended value) {
   return stored;
 }
 
-// A float plus a float in the extended format, rounded to float and to double.
+// The rounding of a double that already holds a formula's result, pinned as narrow
+// pins its own.
+inline float narrow_double(double value) {
+  const float stored = static_cast<float>(value);
+  asm volatile("" : : "x"(stored));
+  return stored;
+}
+
+// A float plus a float in the extended format, rounded to float and to double. The
+// compiler forms the first with one float addition, which rounds alike, since the
+// extended format has more than twice a float's bits and two more; the second goes
+// through the x87 unit only where a double does not hold the sum exactly.
 inline float narrow_sum(float a, float b) { return narrow(extended(a) + b); }
 inline double wide_sum(float a, float b) { return double(extended(a) + b); }
 
 // A double times a float in the extended format, rounded to float: a sine or cosine
-// times a radius. The empty asm makes the float's widening part of each product:
-// hoisted out of a loop, the widened radius would be kept across the loop's calls
-// as an 80-bit spill, whose loads and stores cost more than the product.
-inline float narrow_product(double a, float b) {
+// times a radius. The x87 unit's product, stored to memory and loaded back, is kept
+// for the few products a double cannot round alike (shapes/double_shortcuts.h).
+// There, the empty asm makes the float's widening part of each product: hoisted out
+// of a loop, the widened radius would be kept across the loop's calls as an 80-bit
+// spill, whose loads and stores cost more than the product.
+[[gnu::noinline]] inline float narrow_product_in_extended(double a, float b) {
   asm("" : "+x"(b));
   return narrow(a * extended(b));
+}
+
+inline float narrow_product(double a, float b) {
+  const double product = a * double(b);
+  if (__builtin_expect(product_rounds_to_float_alike(product), 1)) return narrow_double(product);
+  return narrow_product_in_extended(a, b);
 }

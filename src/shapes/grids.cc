@@ -16,67 +16,77 @@
 
 namespace {
 
-// A cell's corners and the places where the writer keeps their texts (records.h):
-// a corner's column, in two interleaved rows, so that a corner comes back to its
-// text in the cell beside it and in the row after.
-struct grid_cell {
-  point3 a, b, c, d;  // A (i, j), B (i + 1, j + 1), C (i, j + 1), D (i + 1, j)
-  point_place place_a, place_b, place_c, place_d;
+// A lattice point as a cell's corner: the point, for plates the point plus the
+// offset at double precision as polygon vertices take it, and the place where
+// the writer keeps its text (records.h). Spheres and cones add the offset at each
+// record, so that a sum that raises a floating-point stop stops the run at the
+// record it belongs to; a plate's four sums all come before its one record.
+struct grid_corner {
+  point3 point;
+  point3d shifted_wide;
+  point_place place;
 };
 
+[[gnu::always_inline]] inline void set_corner(grid_corner& corner, float ring_radius, float z,
+                                              const angle_sines& phi, bool plates) {
+  corner.point = {narrow_product(phi.cos, ring_radius), narrow_product(phi.sin, ring_radius), z};
+  if (plates) corner.shifted_wide = shifted_wide(corner.point);
+}
+
+struct grid_cell {
+  grid_corner a, b, c, d;  // A (i, j), B (i + 1, j + 1), C (i, j + 1), D (i + 1, j)
+};
+
+// A corner's place is its column, in two interleaved rows, so that a corner comes
+// back to its text in the cell beside it and in the row after.
 void set_corner_places(grid_cell& cell, int row, int column) {
   const int lower = row & 1;
   const int upper = lower ^ 1;
-  cell.place_a = 2 * column + lower;
-  cell.place_b = 2 * (column + 1) + upper;
-  cell.place_c = 2 * (column + 1) + lower;
-  cell.place_d = 2 * column + upper;
+  cell.a.place = 2 * column + lower;
+  cell.b.place = 2 * (column + 1) + upper;
+  cell.c.place = 2 * (column + 1) + lower;
+  cell.d.place = 2 * column + upper;
 }
 
-void write_corner_sphere(const point3& corner, point_place place, float radius, int16_t ctds) {
-  const point3 p = shifted(corner);
-  write_sphere(p.x, p.y, p.z, radius, ctds, place);
+void write_corner_sphere(const grid_corner& corner, float radius, int16_t ctds) {
+  const point3 p = shifted(corner.point);
+  write_sphere(p.x, p.y, p.z, radius, ctds, corner.place);
 }
 
-void write_edge(const point3& base, point_place base_place, const point3& apex, point_place apex_place,
-                float radius) {
-  const point3 b = shifted(base);
-  const point3 a = shifted(apex);
-  write_cone(b.x, b.y, b.z, radius, a.x, a.y, a.z, radius, base_place, apex_place);
+void write_edge(const grid_corner& base, const grid_corner& apex, float radius) {
+  const point3 b = shifted(base.point);
+  const point3 a = shifted(apex.point);
+  write_cone(b.x, b.y, b.z, radius, a.x, a.y, a.z, radius, base.place, apex.place);
 }
 
 // Spheres in the order A, B, C, D; cones along the border A, D, B, C.
 void write_bars(const grid_cell& cell, float intersection_radius, float connector_radius, int16_t ctds) {
   if (intersection_radius > 0) {
-    write_corner_sphere(cell.a, cell.place_a, intersection_radius, ctds);
+    write_corner_sphere(cell.a, intersection_radius, ctds);
     write_break(ctds);
-    write_corner_sphere(cell.b, cell.place_b, intersection_radius, ctds);
+    write_corner_sphere(cell.b, intersection_radius, ctds);
     write_break(ctds);
-    write_corner_sphere(cell.c, cell.place_c, intersection_radius, ctds);
+    write_corner_sphere(cell.c, intersection_radius, ctds);
     write_break(ctds);
-    write_corner_sphere(cell.d, cell.place_d, intersection_radius, ctds);
+    write_corner_sphere(cell.d, intersection_radius, ctds);
     write_break(ctds);
   }
   // A CTDS cell closes its outline with A again.
-  if (ctds != 0) write_corner_sphere(cell.a, cell.place_a, intersection_radius, ctds);
+  if (ctds != 0) write_corner_sphere(cell.a, intersection_radius, ctds);
   if (connector_radius > 0) {
-    write_edge(cell.a, cell.place_a, cell.d, cell.place_d, connector_radius);
-    write_edge(cell.d, cell.place_d, cell.b, cell.place_b, connector_radius);
-    write_edge(cell.b, cell.place_b, cell.c, cell.place_c, connector_radius);
-    write_edge(cell.c, cell.place_c, cell.a, cell.place_a, connector_radius);
+    write_edge(cell.a, cell.d, connector_radius);
+    write_edge(cell.d, cell.b, connector_radius);
+    write_edge(cell.b, cell.c, connector_radius);
+    write_edge(cell.c, cell.a, connector_radius);
   }
   if (intersection_radius > 0) run.sphere_count += 4;
   if (connector_radius > 0) run.cone_polygon_count += 4;
 }
 
 void write_plate(const grid_cell& cell) {
-  write_polygon(shifted_wide(cell.a), shifted_wide(cell.d), shifted_wide(cell.b), shifted_wide(cell.c),
-                {cell.place_a, cell.place_d, cell.place_b, cell.place_c});
+  write_polygon(cell.a.shifted_wide, cell.d.shifted_wide, cell.b.shifted_wide, cell.c.shifted_wide,
+                {cell.a.place, cell.d.place, cell.b.place, cell.c.place});
   run.cone_polygon_count += 1;
-}
-
-point3 lattice_point(float ring_radius, float z, const angle_sines& phi) {
-  return {narrow_product(phi.cos, ring_radius), narrow_product(phi.sin, ring_radius), z};
 }
 
 // The longitudes of the columns, the same on every row.
@@ -164,16 +174,16 @@ void make_grids(int16_t extended_options, int16_t ctds) {
         // it: the same formulas of the same column.
         if (column == vertical_start) {
           const angle_sines& phi0 = angle_at(column_angles, column);
-          cell.c = lattice_point(rho0, z0, phi0);
-          cell.b = lattice_point(rho1, z1, phi0);
+          set_corner(cell.c, rho0, z0, phi0, plates);
+          set_corner(cell.b, rho1, z1, phi0, plates);
         }
         const angle_sines& phi1 = angle_at(column_angles, column + 1);
         cell.a = cell.c;
         cell.d = cell.b;
-        cell.b = lattice_point(rho1, z1, phi1);
-        cell.c = lattice_point(rho0, z0, phi1);
+        set_corner(cell.b, rho1, z1, phi1, plates);
+        set_corner(cell.c, rho0, z0, phi1, plates);
         set_corner_places(cell, row, column);
-        run.cur = cell.a;
+        run.cur = cell.a.point;
         if (plates) {
           write_plate(cell);
         } else {

@@ -15,6 +15,7 @@
 #include <cstring>
 
 #include "run/soft_fp_flags.h"
+#include "shapes/double_shortcuts.h"
 #include WIDE_INT_HEADER
 
 struct soft_extended {
@@ -331,19 +332,6 @@ inline soft_extended operator/(soft_extended a, soft_extended b) {
                        b.sign_exponent & 0x7FFF, b.significand);
 }
 
-namespace soft_extended_detail {
-
-// Whether the exact sum of two finite floats fits in a double: when one is zero, or
-// both are normal and at most 28 binades apart (24 bits each, 53 in all).
-inline bool float_sum_is_exact(float a, float b) {
-  const uint32_t a_bits = float_bits(a) & 0x7FFFFFFF, b_bits = float_bits(b) & 0x7FFFFFFF;
-  const unsigned a_field = a_bits >> 23, b_field = b_bits >> 23;
-  if (a_field - 1 < 254u && b_field - 1 < 254u) return unsigned(int(a_field) - int(b_field) + 28) <= 56u;
-  return (a_bits == 0 && b_field < 255) || (b_bits == 0 && a_field < 255);
-}
-
-}  // namespace soft_extended_detail
-
 // The sum of two floats in the extended format, rounded to float: the offset sums
 // of sphere and cone records. A double has more than twice a float's bits and two
 // more, so the sum of two finite floats rounded to a double and then to a float is
@@ -366,6 +354,6 @@ inline float float_sum_to_float(float a, float b) {
 // may differ from once, so the machine's double addition serves only where the
 // sum is exact in it.
 inline double float_sum_to_double(float a, float b) {
-  if (soft_extended_detail::float_sum_is_exact(a, b)) return double(a) + double(b);
+  if (float_sum_fits_double(a, b)) return double(a) + double(b);
   return double(soft_extended(a) + b);
 }
