@@ -199,6 +199,27 @@ void check_float_sum(float a, float b) {
   }
 }
 
+// A double times a float rounded to float, whose double path raises the hardware's
+// flags, read with the soft ones.
+void check_product_to_float(double a, float b) {
+  if (both_nan(a, b)) return;
+  volatile double x = a;
+  volatile float y = b;
+  std::feclearexcept(FE_ALL_EXCEPT);
+  volatile float hard = static_cast<float>(static_cast<long double>(x) * y);
+  const int hard_flags = std::fetestexcept(STOPS);
+  std::feclearexcept(FE_ALL_EXCEPT);
+  soft_fp_flags = 0;
+  const float soft = product_to_float(a, b);
+  const int soft_flags = (std::fetestexcept(STOPS) | soft_fp_flags) & STOPS;
+  if (raw_bits<float>(hard) != raw_bits(soft) || hard_flags != soft_flags) {
+    checks.fail("product " + std::to_string(raw_bits(a)) + " * float " + std::to_string(raw_bits(b)) +
+                ": hardware " + std::to_string(raw_bits<float>(hard)) + " flags " +
+                std::to_string(hard_flags) + ", soft " + std::to_string(raw_bits(soft)) + " flags " +
+                std::to_string(soft_flags));
+  }
+}
+
 long double extended_from_bits(uint16_t sign_exponent, uint64_t significand) {
   return from_soft(soft_extended_from_bits(significand, sign_exponent));
 }
@@ -370,6 +391,39 @@ TEST_F(SoftExtendedTest, HardCasesOfSumsWithAFloatMatchTheHardware) {
   EXPECT_EQ(checks.failures, 0);
 }
 
+// Products at and beside ties between two floats, where a double's rounding and
+// the 80-bit format's part: a float tie t (25 bits) over a float b gives a double
+// a whose product with b lies within a double's rounding of t, on either side;
+// and zeros, infinities, NaNs, overflow and subnormal results.
+TEST_F(SoftExtendedTest, ProductsAtTiesBetweenTwoFloatsMatchTheHardware) {
+  std::mt19937_64 random(20261220);
+  for (int i = 0; i < 200000 && checks.failures == 0; ++i) {
+    const uint64_t r = random();
+    const float b = float_from_bits(0x3F800000 + uint32_t(r & 0x7FFFFF) + (uint32_t(r >> 23) % 40 << 23));
+    const double tie = double_from_bits(0x3F00000000000000 + ((r >> 32) % 200 << 52) +
+                                        (((r >> 40) & 0x7FFFFF) << 29 | uint64_t(1) << 28));
+    const double a = tie / double(b);
+    for (double nudged : {a, std::nextafter(a, 0.0), std::nextafter(a, 2 * a)})
+      check_product_to_float(nudged, b);
+  }
+  const double doubles[] = {0.0,
+                            -0.0,
+                            1.0,
+                            -1.0,
+                            0.5,
+                            1e-300,
+                            1e300,
+                            0x1.fffffffffffffp-1,
+                            std::numeric_limits<double>::infinity(),
+                            std::numeric_limits<double>::quiet_NaN()};
+  const uint32_t floats[] = {0x00000000, 0x80000000, 0x3F800000, 0x7F7FFFFF, 0xFF7FFFFF,
+                             0x00000001, 0x00800000, 0x7F800000, 0xFF800000, 0x7FC00000};
+  for (double a : doubles) {
+    for (uint32_t b : floats) check_product_to_float(a, float_from_bits(b));
+  }
+  EXPECT_EQ(checks.failures, 0);
+}
+
 // Random operands of the kinds the generators meet: floats typed by a user (any
 // finite value, now and then a huge, tiny or infinite one), doubles that sines and
 // cosines give, 16-bit counts, and extended values whose low bits sit at or near a
@@ -458,6 +512,7 @@ TEST_F(SoftExtendedTest, ASeededSweepOfTheFormulasOperationsMatchesTheHardware) 
     const long double product = check_binary(op::multiply, d, a);
     check_narrowing<float>(product);
     check_narrowing<double>(product);
+    check_product_to_float(source.a_double(), a_float);
     // An offset sum, rounded to float for spheres and to double for polygons.
     check_float_sum(a_float, b_float);
     check_float_operand(a, b_float);

@@ -15,14 +15,5 @@ inline float narrow(extended value) { return static_cast<float>(value); }
 inline float narrow_sum(float a, float b) { return float_sum_to_float(a, b); }
 inline double wide_sum(float a, float b) { return float_sum_to_double(a, b); }
 
-// A double times a float in the extended format, rounded to float: through a double
-// where that rounds alike (shapes/double_shortcuts.h), stored as float_sum_to_float
-// stores its sum.
-inline float narrow_product(double a, float b) {
-  const double product = a * double(b);
-  if (product_rounds_to_float_alike(product)) {
-    volatile float stored = float(product);
-    return stored;
-  }
-  return narrow(a * extended(b));
-}
+// A double times a float in the extended format, rounded to float.
+inline float narrow_product(double a, float b) { return product_to_float(a, b); }

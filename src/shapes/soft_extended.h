@@ -357,3 +357,15 @@ inline double float_sum_to_double(float a, float b) {
   if (float_sum_fits_double(a, b)) return double(a) + double(b);
   return double(soft_extended(a) + b);
 }
+
+// A double times a float in the extended format, rounded to float: a sine or cosine
+// times a radius. The machine's double product serves where it rounds alike
+// (shapes/double_shortcuts.h), stored as float_sum_to_float stores its sum.
+inline float product_to_float(double a, float b) {
+  const double product = a * double(b);
+  if (product_rounds_to_float_alike(product)) {
+    volatile float stored = float(product);
+    return stored;
+  }
+  return float(soft_extended(a) * soft_extended(b));
+}
