@@ -162,35 +162,39 @@ struct floor_figures {
 
 // In a process of its own: the same bytes written in pieces of the tool's buffer
 // size (256 KiB) from one buffer that stays in cache, as the tool's does, and the
-// shape's sines and cosines. Only the write calls and the sines are timed, on the
-// process's own clock: the copy of each piece into the buffer comes from the
-// benchmark's whole-file string in cold memory, work the tool never does, since
-// it makes its bytes where it writes them.
-floor_figures floor_once(const std::string& bytes, const std::string& path, const angle_work& angles) {
+// shape's sines and cosines, each as many times as the scenario runs the tool, in
+// a fresh file each time, and added up as the tool's runs are. Only the write
+// calls and the sines are timed, on the process's own clock: the copy of each
+// piece into the buffer comes from the benchmark's whole-file string in cold
+// memory, work the tool never does, since it makes its bytes where it writes them.
+floor_figures floor_once(const std::string& bytes, const std::string& path, const angle_work& angles,
+                         int runs) {
   int results[2];
   if (pipe(results) != 0) fail("no pipe");
-  unlink(path.c_str());
   const pid_t child = fork();
   if (child == 0) {
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) _exit(1);
     constexpr size_t piece = 1 << 18;
     static char buffer[piece];
     floor_figures figures{0, 0};
-    for (size_t at = 0; at < bytes.size(); at += piece) {
-      const size_t length = std::min(piece, bytes.size() - at);
-      std::memcpy(buffer, bytes.data() + at, length);
+    for (int run = 0; run < runs; ++run) {
+      unlink(path.c_str());
+      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+      if (fd < 0) _exit(1);
+      for (size_t at = 0; at < bytes.size(); at += piece) {
+        const size_t length = std::min(piece, bytes.size() - at);
+        std::memcpy(buffer, bytes.data() + at, length);
+        const double start = thread_seconds();
+        if (write(fd, buffer, length) != ssize_t(length)) _exit(1);
+        figures.write_seconds += thread_seconds() - start;
+      }
       const double start = thread_seconds();
-      if (write(fd, buffer, length) != ssize_t(length)) _exit(1);
+      if (close(fd) != 0) _exit(1);
       figures.write_seconds += thread_seconds() - start;
+      const double sines_start = thread_seconds();
+      volatile double sink = sines_of(angles);
+      (void)sink;
+      figures.sine_seconds += thread_seconds() - sines_start;
     }
-    const double start = thread_seconds();
-    if (close(fd) != 0) _exit(1);
-    figures.write_seconds += thread_seconds() - start;
-    const double sines_start = thread_seconds();
-    volatile double sink = sines_of(angles);
-    (void)sink;
-    figures.sine_seconds = thread_seconds() - sines_start;
     _exit(write(results[1], &figures, sizeof figures) == ssize_t(sizeof figures) ? 0 : 1);
   }
   close(results[1]);
@@ -273,7 +277,7 @@ int main(int argc, char** argv) {
     empty.answers = s.empty_answers;
     run_figures start = run_all(FAST_BIN, dir, empty);
     if (start.records != 0) fail(std::string("the run without records writes records on ") + s.name);
-    floor_figures bytes = floor_once(fast_bytes, dir + "/sphere.vo", s.angles);
+    floor_figures bytes = floor_once(fast_bytes, dir + "/sphere.vo", s.angles, s.runs);
     double slowest = fast.seconds;
     for (int i = 1; i < repeat; ++i) {
       const run_figures again = run_all(FAST_BIN, dir, s);
@@ -283,12 +287,12 @@ int main(int argc, char** argv) {
       if (baseline_again.seconds < baseline.seconds) baseline = baseline_again;
       soft.seconds = std::min(soft.seconds, run_all(SOFT_BIN, dir, s).seconds);
       start.seconds = std::min(start.seconds, run_all(FAST_BIN, dir, empty).seconds);
-      const floor_figures bytes_again = floor_once(fast_bytes, dir + "/sphere.vo", s.angles);
+      const floor_figures bytes_again = floor_once(fast_bytes, dir + "/sphere.vo", s.angles, s.runs);
       bytes.write_seconds = std::min(bytes.write_seconds, bytes_again.write_seconds);
       bytes.sine_seconds = std::min(bytes.sine_seconds, bytes_again.sine_seconds);
     }
-    const double floor = start.seconds + bytes.write_seconds * s.runs;
-    const double limit = floor + bytes.sine_seconds * s.runs;
+    const double floor = start.seconds + bytes.write_seconds;
+    const double limit = floor + bytes.sine_seconds;
     std::printf("%-18s %10lld %13.0f %13.0f %7.1fx %8.3f %8.3f %8.3f %8.2fx %8.2fx %6.2fx\n", s.name,
                 fast.records, fast.records / fast.seconds, baseline.records / baseline.seconds,
                 baseline.seconds / fast.seconds, fast.seconds, floor, limit, fast.seconds / floor,

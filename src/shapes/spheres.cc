@@ -64,8 +64,8 @@ void make_spheres(int16_t ctds) {
       const angle_sines theta = sines_of(angle(ring_index, lat_step));
       const float ring_radius = narrow_product(theta.cos, final_radius);
       run.cur.z = narrow_product(theta.sin, final_radius);
+      point3 prev_centre{};
       for (int ring_position = 0; ring_position <= horizontal_count; ++ring_position) {
-        const point3 prev_point = run.cur;
         const angle_sines& phi = angle_at(ring_positions, ring_position);
         run.cur.y = narrow_product(phi.sin, ring_radius);
         run.cur.x = narrow_product(phi.cos, ring_radius);
@@ -77,12 +77,13 @@ void make_spheres(int16_t ctds) {
         run.sphere_count += 1;
         // The first three spheres of the run never get a cone, nor does the first
         // position of a ring.
+        // Its apex is the point before on the ring, whose centre is the same sum.
         if (run.sphere_count > 3 && smooth && ring_position != 0) {
-          const point3 apex = shifted(prev_point);
-          write_cone(centre.x, centre.y, centre.z, individual_radius, apex.x, apex.y, apex.z,
-                     individual_radius, ring_position, ring_position - 1);
+          write_cone(centre.x, centre.y, centre.z, individual_radius, prev_centre.x, prev_centre.y,
+                     prev_centre.z, individual_radius, ring_position, ring_position - 1);
           run.cone_polygon_count += 1;
         }
+        prev_centre = centre;
       }
     }
   });
