@@ -8,13 +8,13 @@
 
 namespace double_shortcuts_detail {
 
-inline uint32_t bits_of(float value) {
+inline uint32_t float_bits(float value) {
   uint32_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
 }
 
-inline uint64_t bits_of(double value) {
+inline uint64_t double_bits(double value) {
   uint64_t bits;
   std::memcpy(&bits, &value, sizeof bits);
   return bits;
@@ -26,8 +26,8 @@ inline uint64_t bits_of(double value) {
 // both are normal and at most 28 binades apart (24 bits each, 53 in all). Then the
 // extended format's sum is exact too, and its rounding to double is the sum itself.
 inline bool float_sum_fits_double(float a, float b) {
-  const uint32_t a_bits = double_shortcuts_detail::bits_of(a) & 0x7FFFFFFF;
-  const uint32_t b_bits = double_shortcuts_detail::bits_of(b) & 0x7FFFFFFF;
+  const uint32_t a_bits = double_shortcuts_detail::float_bits(a) & 0x7FFFFFFF;
+  const uint32_t b_bits = double_shortcuts_detail::float_bits(b) & 0x7FFFFFFF;
   const unsigned a_field = a_bits >> 23, b_field = b_bits >> 23;
   if (a_field - 1 < 254u && b_field - 1 < 254u) return unsigned(int(a_field) - int(b_field) + 28) <= 56u;
   return (a_bits == 0 && b_field < 255) || (b_bits == 0 && a_field < 255);
@@ -42,5 +42,5 @@ inline bool float_sum_fits_double(float a, float b) {
 // are 0, as they are for a zero, an infinity or a NaN widened from a float: a double
 // product with any of those bits set rounds as the extended one.
 inline bool product_rounds_to_float_alike(double product) {
-  return (double_shortcuts_detail::bits_of(product) & 0xFFFFFFF) != 0;
+  return (double_shortcuts_detail::double_bits(product) & 0xFFFFFFF) != 0;
 }

@@ -86,17 +86,8 @@ inline soft_extended round_and_pack(uint32_t sign, int exponent, uint64_t signif
   return soft_extended_from_bits(significand, uint16_t(sign | uint32_t(exponent)));
 }
 
-inline uint32_t float_bits(float value) {
-  uint32_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-inline uint64_t double_bits(double value) {
-  uint64_t bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
+using double_shortcuts_detail::double_bits;
+using double_shortcuts_detail::float_bits;
 
 }  // namespace soft_extended_detail
 
