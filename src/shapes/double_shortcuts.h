@@ -1,6 +1,7 @@
 // Where the machine's double arithmetic already gives the extended format's result
-// of a generator's formula: both formats' headers take these shortcuts first, and
-// the extended format only where the shortcut cannot tell.
+// of a generator's formula: the formats' headers take these shortcuts where they
+// cost less than the format itself, and the format only where a shortcut cannot
+// tell.
 #pragma once
 
 #include <cstdint>

@@ -32,8 +32,9 @@ inline float narrow_double(double value) {
 
 // A float plus a float in the extended format, rounded to float and to double. The
 // compiler forms the first with one float addition, which rounds alike, since the
-// extended format has more than twice a float's bits and two more; the second goes
-// through the x87 unit only where a double does not hold the sum exactly.
+// extended format has more than twice a float's bits and two more. The second stays
+// with the x87 unit: testing whether a double holds the sum exactly costs more than
+// the unit's sum does.
 inline float narrow_sum(float a, float b) { return narrow(extended(a) + b); }
 inline double wide_sum(float a, float b) { return double(extended(a) + b); }
 

@@ -7,8 +7,9 @@
 //
 // Finite operands of normal size take the inline paths below; everything else
 // (zeros in products and quotients, infinities, NaNs, subnormals, results out of
-// range) goes to soft_extended.cc. Sums of two floats, where a double holds them
-// exactly or rounds them as the format would, use the machine's double arithmetic.
+// range) goes to soft_extended.cc. Sums of two floats, and products of a double and
+// a float rounded to float, use the machine's double arithmetic where it gives the
+// format's result (shapes/double_shortcuts.h).
 #pragma once
 
 #include <cstdint>
