@@ -42,17 +42,35 @@ Bits bits_of(Real value) {
   return bits;
 }
 
+// The field of the pair that holds text of these bits, or null.
+template <typename Bits, size_t Room>
+[[gnu::always_inline]] inline const kept_field<Bits, Room>* kept_field_of(
+    const kept_field_pair<Bits, Room>& pair, Bits bits) {
+  for (const auto& f : pair.field) {
+    if (f.bits == bits && f.length != 0) return &f;
+  }
+  return nullptr;
+}
+
 // Copies the pair's text of these bits to p and returns its end, or returns null
 // when the pair holds no text of them.
 template <typename Pair, typename Bits>
 [[gnu::always_inline]] inline char* copy_kept(char* p, const Pair& pair, Bits bits) {
-  for (const auto& f : pair.field) {
-    if (f.bits == bits && f.length != 0) {
-      std::memcpy(p, f.text, Pair::ROOM);
-      return p + f.length;
-    }
-  }
-  return nullptr;
+  const auto* f = kept_field_of(pair, bits);
+  if (f == nullptr) return nullptr;
+  std::memcpy(p, f->text, Pair::ROOM);
+  return p + f->length;
+}
+
+// The older field of the pair, made over to these bits and this length for the
+// caller to fill with the text; the other becomes the older.
+template <typename Pair, typename Bits>
+auto& field_to_keep(Pair& pair, Bits bits, size_t length) {
+  auto& f = pair.field[pair.older];
+  pair.older ^= 1;
+  f.bits = bits;
+  f.length = uint32_t(length);
+  return f;
 }
 
 // Keeps the text from start to end for these bits in place of the older of the
@@ -61,10 +79,7 @@ template <typename Pair, typename Bits>
 void keep(Pair& pair, Bits bits, const char* start, const char* end) {
   const size_t length = size_t(end - start);
   if (length > Pair::ROOM) return;
-  auto& f = pair.field[pair.older];
-  pair.older ^= 1;
-  f.bits = bits;
-  f.length = uint32_t(length);
+  auto& f = field_to_keep(pair, bits, length);
   // A field of up to eight characters was stored as one word (fixed_format.h):
   // read back as that word, it comes straight from the store.
   if (length <= 8) {
@@ -115,31 +130,19 @@ typename kept_points<Bits, Places>::key key_of(Real x, Real y, Real z, Bits gap)
   return key;
 }
 
-// A short field kept for these bits in place of the older of the pair.
-template <typename Bits>
-void keep_short(kept_field_pair<Bits>& pair, Bits bits, const short_field& field) {
-  auto& f = pair.field[pair.older];
-  pair.older ^= 1;
-  f.bits = bits;
-  f.length = uint32_t(field.length);
-  std::memcpy(f.text, &field.text, sizeof field.text);
-}
-
 // The z of a point as a short field: the pair's text when it holds z's bits, or z
 // formatted and kept. False when z's field is not short.
 template <typename Bits, typename Real>
 bool short_z_field(kept_field_pair<Bits>& pair, Real z, short_field* field) {
   const Bits bits = bits_of<Bits>(z);
-  for (const auto& f : pair.field) {
-    if (f.bits == bits && f.length != 0) {
-      if (f.length > sizeof field->text) return false;
-      std::memcpy(&field->text, f.text, sizeof field->text);
-      field->length = int(f.length);
-      return true;
-    }
+  if (const auto* f = kept_field_of(pair, bits)) {
+    if (f->length > sizeof field->text) return false;
+    std::memcpy(&field->text, f->text, sizeof field->text);
+    field->length = int(f->length);
+    return true;
   }
   if (!make_short_field(z, 7, field)) return false;
-  keep_short(pair, bits, *field);
+  std::memcpy(field_to_keep(pair, bits, size_t(field->length)).text, &field->text, sizeof field->text);
   return true;
 }
 
