@@ -24,7 +24,7 @@ struct counting_sink : record_sink {
 };
 
 void export_both(const std::string& bytes) {
-  const vo_source input{nullptr, bytes};
+  const vo_source input(bytes);
   counting_sink counted;
   vo_summary summary;
   try {

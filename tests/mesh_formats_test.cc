@@ -44,7 +44,7 @@ struct written {
 written write(export_function format, const std::string& file, const export_options& options) {
   written w;
   output_buffer out(nullptr, &w.bytes);
-  w.result = format(vo_source{nullptr, file}, out, options);
+  w.result = format(vo_source(file), out, options);
   out.flush();
   return w;
 }

@@ -50,7 +50,8 @@ TEST(SolidSpillTest, GivesBackEveryRecordInOrderBitForBit) {
     spill.restart();
     const std::vector<spilled> all = records(count);
     for (const spilled& s : all) spill.add(s.kind, s.words.data(), s.words.size() * sizeof(uint64_t));
-    ASSERT_TRUE(spill.complete());
+    std::string why;
+    ASSERT_TRUE(spill.complete(why)) << why;
     expect_same(all, replayed(spill, all));
   }
 }
@@ -60,11 +61,12 @@ TEST(SolidSpillTest, ARestartForgetsTheRecordsBefore) {
   spill.restart();
   for (const spilled& s : records(50000))
     spill.add(s.kind, s.words.data(), s.words.size() * sizeof(uint64_t));
-  ASSERT_TRUE(spill.complete());
+  std::string why;
+  ASSERT_TRUE(spill.complete(why)) << why;
   spill.restart();
   const std::vector<spilled> fewer = records(7);
   for (const spilled& s : fewer) spill.add(s.kind, s.words.data(), s.words.size() * sizeof(uint64_t));
-  ASSERT_TRUE(spill.complete());
+  ASSERT_TRUE(spill.complete(why)) << why;
   expect_same(fewer, replayed(spill, fewer));
 }
 

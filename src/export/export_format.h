@@ -2,17 +2,20 @@
 // reports, and the one signature main's table of formats holds.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "export/output_buffer.h"
 #include "export/vo_reader.h"
 
 struct export_options {
-  int resolution = 24;           // segments around each sphere and cone in a mesh
-  bool camera = true;            // a POV-Ray scene of its own, or declarations to #include
-  double scale = 1;              // units of a mesh per unit of the file
-  bool keep_duplicates = false;  // a mesh solid for every record, repeated ones too
-  std::string material_library;  // the name of the .mtl an OBJ refers to
+  int resolution = 24;                         // segments around each sphere and cone in a mesh
+  bool camera = true;                          // a POV-Ray scene of its own, or declarations to #include
+  double scale = 1;                            // units of a mesh per unit of the file
+  bool keep_duplicates = false;                // a mesh solid for every record, repeated ones too
+  std::string material_library;                // the name of the .mtl an OBJ refers to
+  uint64_t merge_bytes = uint64_t(512) << 20;  // memory of the duplicate merging's tables
+  uint64_t room = UINT64_MAX;                  // bytes free where the output goes
 };
 
 struct export_result {
@@ -20,7 +23,8 @@ struct export_result {
   long long left_out;   // records that make no solid
 };
 
-// Reads input (as often as the format needs) and writes the whole output to out.
+// Reads input (once, or again where it can be read again) and writes the whole
+// output to out.
 // Throws what the reader throws.
 using export_function = export_result (*)(const vo_source& input, output_buffer& out,
                                           const export_options& options);

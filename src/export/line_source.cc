@@ -12,7 +12,6 @@ line_source::line_source(std::FILE* file, std::string_view bytes)
       buffer_(new char[CAPACITY + SLACK]()),
       begin_(buffer_.get()),
       end_(buffer_.get()) {
-  if (file_ != nullptr) std::setvbuf(file_, nullptr, _IONBF, 0);
   fill();
 }
 

@@ -12,8 +12,9 @@ class line_source {
   static constexpr size_t CAPACITY = 64 * 1024;  // also the longest line
   static constexpr size_t SLACK = 32;  // bytes readable past the end of any line given, for word-wide reads
 
-  // Reads file (unbuffered by stdio: this buffer is the only one), or with file
-  // null the bytes. Throws input_error when the first read fails.
+  // Reads file from where it stands (best unbuffered by stdio, so that this
+  // buffer is the only one), or with file null the bytes. Throws input_error
+  // when the first read fails.
   line_source(std::FILE* file, std::string_view bytes);
 
   // The next line without its line end (LF, or CR LF); false at the end. A line

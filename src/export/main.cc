@@ -7,11 +7,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <new>
 #include <string>
+#include <system_error>
 
 #include "export/export_format.h"
+#include "export/file_system.h"
 #include "export/mesh_format.h"
 #include "export/mesh_formats.h"
+#include "export/pending_output.h"
 #include "export/pov_scene.h"
 #include "export/vo_reader.h"
 
@@ -41,6 +45,10 @@ const char USAGE[] =
     "  --keep-duplicates\n"
     "                  a mesh solid for every record: without it, records repeated\n"
     "                  exactly become one solid\n"
+    "  --merge-memory=MIB\n"
+    "                  memory for finding repeated records (default 512); past it,\n"
+    "                  further records are written unmerged\n"
+    "  -               as INPUT: the standard input\n"
     "  --no-camera     a .pov of declarations only, for #include in a scene of one's\n"
     "                  own: object { Orbiform_Shape }\n"
     "  --help          this text\n"
@@ -72,6 +80,18 @@ double parse_scale(const char* text) {
   return value;
 }
 
+// Mebibytes, as a count of bytes.
+uint64_t parse_merge_memory(const char* text) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  if (!std::isdigit(static_cast<unsigned char>(*text)) || *end != '\0' || errno != 0 ||
+      value > (1ull << 40)) {
+    usage_error("--merge-memory takes a whole number of MiB from 0 to 1099511627776");
+  }
+  return uint64_t(value) << 20;
+}
+
 int parse_resolution(const char* text) {
   char* end = nullptr;
   errno = 0;
@@ -82,51 +102,22 @@ int parse_resolution(const char* text) {
   return int(value);
 }
 
-// Whether INPUT can be read at all, before anything is written: a directory
-// opens, but its first read fails.
-bool input_readable(const std::string& input) {
-  errno = 0;
-  std::FILE* file = std::fopen(input.c_str(), "rb");
-  if (file == nullptr) return false;
-  char byte;
-  const bool readable = std::fread(&byte, 1, 1, file) == 1 || !std::ferror(file);
-  const int reason = errno;
-  std::fclose(file);
-  errno = reason;
-  return readable;
-}
-
-// Moves a finished output over its place; unlike std::rename, this replaces an
-// existing file on Windows too. On failure, why holds the reason.
-bool move_into_place(const std::string& from, const std::string& to, std::string& why) {
-  std::error_code not_moved;
-  std::filesystem::rename(from, to, not_moved);
-  if (not_moved) why = not_moved.message();
-  return !not_moved;
-}
-
-// Writes an OBJ's materials to path, whole or not at all; on failure, why holds
+// Writes an OBJ's materials to their own temporary file; on failure, why holds
 // the reason.
-bool write_materials(const std::string& path, std::string& why) {
-  const std::string partial = path + ".partial";
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (file == nullptr) {
-    why = std::strerror(errno);
-    return false;
-  }
+bool write_materials(pending_output& materials, std::string& why) {
+  if (!materials.create(why)) return false;
   bool written;
   {
-    output_buffer out(file, nullptr);
+    output_buffer out(materials.file(), nullptr);
     write_mtl(out);
     written = out.flush();
     if (!written) why = std::strerror(out.error());
   }
-  if (std::fclose(file) != 0 && written) {
+  std::string close_why;
+  if (!materials.close(close_why) && written) {
     written = false;
-    why = std::strerror(errno);
+    why = close_why;
   }
-  if (written) written = move_into_place(partial, path, why);
-  if (!written) std::remove(partial.c_str());
   return written;
 }
 
@@ -136,6 +127,83 @@ int cannot_read(const std::string& input, const char* reason) {
 }
 
 }  // namespace
+
+// The directory that will hold path.
+std::string directory_of(const std::string& path) {
+  const std::string parent = std::filesystem::path(path).parent_path().string();
+  return parent.empty() ? "." : parent;
+}
+
+int cannot_write(const std::string& output, const std::string& why) {
+  std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), why.c_str());
+  return 1;
+}
+
+// Reads input, writes output (and an OBJ's materials) whole or not at all.
+int export_file(const std::string& input, const std::string& output, const output_format& format,
+                export_options& options) {
+  std::string why;
+  std::FILE* in = open_input(input, why);
+  if (in == nullptr) return cannot_read(input, why.c_str());
+  // An OBJ's materials: a .mtl of the same name beside it.
+  std::string materials;
+  if (format.write == export_obj) {
+    materials = output.substr(0, output.rfind('.')) + ".mtl";
+    const size_t slash = materials.find_last_of('/');
+    options.material_library = slash == std::string::npos ? materials : materials.substr(slash + 1);
+  }
+  for (const std::string& written : {output, materials}) {
+    if (!written.empty() && same_file(in, written)) {
+      std::fprintf(stderr, "orbiform-export: %s is the input itself, which is never written\n",
+                   written.c_str());
+      return 2;
+    }
+  }
+  uint64_t room;
+  if (free_bytes(directory_of(output), room)) options.room = room;
+
+  pending_output out_file(output, 0);
+  if (!out_file.create(why)) return cannot_write(output, why);
+  export_result result;
+  bool read = false, written = false;
+  {
+    output_buffer out(out_file.file(), nullptr);
+    try {
+      result = format.write(vo_source(in, is_regular_file(in)), out, options);
+      read = true;
+    } catch (const vo_error& error) {
+      std::fprintf(stderr, "orbiform-export: %s:%zu: %s\n", input.c_str(), error.line(), error.what());
+    } catch (const input_error& error) {
+      cannot_read(input, error.what());
+    } catch (const mesh_error& error) {
+      cannot_write(output, error.what());
+    }
+    written = out.flush();
+    why = std::strerror(out.error());
+  }
+  std::string close_why;
+  if (!out_file.close(close_why) && written) {
+    written = false;
+    why = close_why;
+  }
+  if (!read) return 1;
+  if (!written) return cannot_write(output, why);
+  pending_output materials_file(materials, 1);
+  if (!materials.empty() && !write_materials(materials_file, why)) return cannot_write(materials, why);
+  // The materials move only once their OBJ is in place.
+  defer_signals();
+  const bool committed = out_file.commit(why);
+  const bool materials_committed = !committed || materials.empty() || materials_file.commit(why);
+  out_file.release();
+  materials_file.release();
+  allow_signals();
+  if (!committed) return cannot_write(output, why);
+  if (!materials_committed) return cannot_write(materials, why);
+  std::printf("orbiform-export: wrote %s: %s", output.c_str(), result.summary.c_str());
+  if (result.left_out != 0) std::printf(" (%lld without volume left out)", result.left_out);
+  std::printf("\n");
+  return 0;
+}
 
 int main(int argc, char** argv) {
 #ifdef SIGXFSZ
@@ -174,6 +242,11 @@ int main(int argc, char** argv) {
       options.scale = parse_scale(argv[++i]);
     } else if (word.compare(0, 8, "--scale=") == 0) {
       options.scale = parse_scale(argv[i] + 8);
+    } else if (word == "--merge-memory") {
+      if (i + 1 == argc) usage_error("--merge-memory needs a number");
+      options.merge_bytes = parse_merge_memory(argv[++i]);
+    } else if (word.compare(0, 15, "--merge-memory=") == 0) {
+      options.merge_bytes = parse_merge_memory(argv[i] + 15);
     } else if (word == "--keep-duplicates") {
       options.keep_duplicates = true;
     } else if (word == "--no-camera") {
@@ -189,59 +262,13 @@ int main(int argc, char** argv) {
     for (const output_format& f : FORMATS) known += std::string(known.empty() ? "" : " or ") + f.extension;
     usage_error("OUTPUT must end in " + known);
   }
-  if (!input_readable(input)) return cannot_read(input, std::strerror(errno != 0 ? errno : EIO));
-  // An OBJ's materials: a .mtl of the same name beside it.
-  std::string materials;
-  if (format->write == export_obj) {
-    materials = output.substr(0, output.rfind('.')) + ".mtl";
-    const size_t slash = materials.find_last_of('/');
-    options.material_library = slash == std::string::npos ? materials : materials.substr(slash + 1);
+  try {
+    return export_file(input, output, *format, options);
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "orbiform-export: out of memory\n");
+  } catch (const std::system_error& error) {
+    // Only the meshing and writing threads make system errors of their own.
+    std::fprintf(stderr, "orbiform-export: cannot start a thread: %s\n", error.code().message().c_str());
   }
-
-  // The output appears whole or not at all: it is written beside its place and
-  // moved there when complete.
-  const std::string partial = output + ".partial";
-  std::FILE* file = std::fopen(partial.c_str(), "wb");
-  if (file == nullptr) {
-    std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", partial.c_str(), std::strerror(errno));
-    return 1;
-  }
-  export_result result;
-  bool read = false, written = false;
-  int reason = 0;
-  {
-    output_buffer out(file, nullptr);
-    try {
-      result = format->write(vo_source{input.c_str(), {}}, out, options);
-      read = true;
-    } catch (const vo_error& error) {
-      std::fprintf(stderr, "orbiform-export: %s:%zu: %s\n", input.c_str(), error.line(), error.what());
-    } catch (const input_error& error) {
-      cannot_read(input, error.what());
-    } catch (const mesh_error& error) {
-      std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), error.what());
-    }
-    written = out.flush();
-    reason = out.error();
-  }
-  if (std::fclose(file) != 0 && written) {
-    written = false;
-    reason = errno;
-  }
-  std::string why = std::strerror(reason);
-  if (read && written && !materials.empty() && !write_materials(materials, why)) {
-    std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", materials.c_str(), why.c_str());
-    std::remove(partial.c_str());
-    return 1;
-  }
-  if (read && written) written = move_into_place(partial, output, why);
-  if (!read || !written) {
-    if (read) std::fprintf(stderr, "orbiform-export: cannot write %s: %s\n", output.c_str(), why.c_str());
-    std::remove(partial.c_str());
-    return 1;
-  }
-  std::printf("orbiform-export: wrote %s: %s", output.c_str(), result.summary.c_str());
-  if (result.left_out != 0) std::printf(" (%lld without volume left out)", result.left_out);
-  std::printf("\n");
-  return 0;
+  return 1;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "export/geometry.h"
+#include "export/keyed_hash.h"
 #include "export/record_pipe.h"
 #include "export/record_set.h"
 #include "export/solid_spill.h"
@@ -59,8 +60,13 @@ void key_of(const plate_outline& p, uint64_t* key) {
 
 class solid_feed : public solid_sink {
  public:
-  solid_feed(const export_options& options, const unit_solids& unit, mesh_format& format)
-      : options_(options), format_(format), unit_(unit) {}
+  solid_feed(const export_options& options, const unit_solids& unit, mesh_format& format,
+             merge_budget& budget, const hash_key& key)
+      : options_(options),
+        format_(format),
+        unit_(unit),
+        seen_{record_set(SPHERE_WORDS, budget, key), record_set(CONE_WORDS, budget, key),
+              record_set(PLATE_WORDS, budget, key)} {}
 
   // A pass over the solids of one kind, or of all (kind < 0), counting or writing.
   // A writing pass after a counting pass takes the counting pass's word on which
@@ -79,8 +85,9 @@ class solid_feed : public solid_sink {
     }
     if (counting) spill_.restart();
   }
-  // Whether the counting pass's solids are all in the spill, for replay.
-  bool spilled() { return spill_.complete(); }
+  // Whether the counting pass's solids are all in the spill, for replay; if not,
+  // why holds the reason.
+  bool spilled(std::string& why) { return spill_.complete(why); }
 
   // The writing pass from the spill of the counting pass, after start_pass.
   void replay() {
@@ -152,12 +159,14 @@ class solid_feed : public solid_sink {
     }
     uint64_t key[PLATE_WORDS];
     key_of(record, key);
-    if (seen_[kind].insert(key)) {
-      if (counting_) firsts_[kind].push_back(number);
-      return true;
+    const record_set::outcome outcome = seen_[kind].insert(key);
+    if (outcome == record_set::SEEN) {
+      ++totals_.merged;
+      return false;
     }
-    ++totals_.merged;
-    return false;
+    totals_.unmerged += outcome == record_set::FULL;
+    if (counting_) firsts_[kind].push_back(number);
+    return true;
   }
 
   template <typename Record, typename Place>
@@ -182,7 +191,7 @@ class solid_feed : public solid_sink {
   const export_options& options_;
   mesh_format& format_;
   const unit_solids& unit_;
-  record_set seen_[KINDS] = {record_set(SPHERE_WORDS), record_set(CONE_WORDS), record_set(PLATE_WORDS)};
+  record_set seen_[KINDS];
   std::vector<uint64_t> firsts_[KINDS];  // in a counting pass: the numbers of the records seen first
   uint64_t records_[KINDS] = {};         // of the pass, by kind
   size_t next_first_[KINDS] = {};
@@ -213,6 +222,7 @@ void add_to(mesh_totals& sum, const mesh_totals& part) {
     sum.kind[k].triangles += part.kind[k].triangles;
   }
   sum.merged += part.merged;
+  sum.unmerged += part.unmerged;
 }
 
 // Hands each record to the sink for its kind.
@@ -230,7 +240,7 @@ class kind_fan : public record_sink {
 // One pass over input, read on this thread and meshed on one thread per feed:
 // one feed of kind (all kinds when below 0), or one feed per kind for a format
 // whose kinds lie apart. Returns the feeds' totals, the records left out among them.
-mesh_totals read_pass(const vo_source& input, std::vector<std::unique_ptr<solid_feed>>& feeds, int kind,
+mesh_totals read_pass(const vo_source& input, const std::vector<solid_feed*>& feeds, int kind,
                       bool counting) {
   std::vector<std::unique_ptr<solid_filter>> filters;
   std::vector<std::unique_ptr<feed_ahead>> aheads;
@@ -281,37 +291,90 @@ mesh_totals replay_pass(std::vector<std::unique_ptr<solid_feed>>& feeds, const m
   mesh_totals totals{};
   for (const std::unique_ptr<solid_feed>& feed : feeds) add_to(totals, feed->totals());
   totals.merged = counted.merged;
+  totals.unmerged = counted.unmerged;
   totals.left_out = counted.left_out;
   return totals;
+}
+
+std::vector<solid_feed*> all_of(const std::vector<std::unique_ptr<solid_feed>>& feeds) {
+  std::vector<solid_feed*> all;
+  for (const std::unique_ptr<solid_feed>& feed : feeds) all.push_back(feed.get());
+  return all;
+}
+
+// The writing pass of a format that takes its kinds one by one, from the feeds'
+// spills: feed k holds kind k.
+mesh_totals replay_kind_by_kind(std::vector<std::unique_ptr<solid_feed>>& feeds, mesh_format& format,
+                                const mesh_totals& counted) {
+  mesh_totals totals{};
+  for (int kind = 0; kind < KINDS; ++kind) {
+    format.begin_kind(solid_kind(kind));
+    feeds[size_t(kind)]->start_pass(kind, false);
+    feeds[size_t(kind)]->replay();
+    add_to(totals, feeds[size_t(kind)]->totals());
+  }
+  totals.merged = counted.merged;
+  totals.unmerged = counted.unmerged;
+  totals.left_out = counted.left_out;
+  return totals;
+}
+
+std::string plural(uint64_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 }  // namespace
 
 export_result export_mesh(const vo_source& input, mesh_format& format, const export_options& options) {
   const unit_solids unit = make_unit_solids(options.resolution);
+  merge_budget budget(options.merge_bytes);
+  const hash_key key = random_hash_key();
   std::vector<std::unique_ptr<solid_feed>> feeds;
-  const int feed_count = format.kinds_apart() ? KINDS : 1;
+  // A format whose kinds come one by one reads the input once too: a feed per
+  // kind keeps its kind's solids apart.
+  const bool counting = format.needs_sizes() || format.kind_by_kind();
+  const int feed_count = format.kinds_apart() || format.kind_by_kind() ? KINDS : 1;
   feeds.reserve(size_t(feed_count));
-  for (int k = 0; k < feed_count; ++k) feeds.push_back(std::make_unique<solid_feed>(options, unit, format));
+  for (int k = 0; k < feed_count; ++k)
+    feeds.push_back(std::make_unique<solid_feed>(options, unit, format, budget, key));
   mesh_totals sizes{};
-  if (format.needs_sizes()) sizes = read_pass(input, feeds, -1, true);
+  std::string not_spilled;
+  bool spilled = false;
+  if (counting) {
+    sizes = read_pass(input, all_of(feeds), -1, true);
+    spilled = std::all_of(feeds.begin(), feeds.end(),
+                          [&](const std::unique_ptr<solid_feed>& f) { return f->spilled(not_spilled); });
+    if (!spilled && !input.rereadable()) {
+      throw mesh_error("the solids of an input read once could not be kept for writing (" + not_spilled +
+                       ")");
+    }
+  }
+  if (format.needs_sizes()) {
+    const uint64_t bytes = format.output_bytes(sizes);
+    if (bytes > options.room) {
+      throw mesh_error("it would take " + std::to_string(bytes) + " bytes, and its file system has " +
+                       std::to_string(options.room) + " bytes free");
+    }
+  }
   format.begin(sizes);
   mesh_totals written{};
-  if (format.kind_by_kind()) {
+  if (format.kind_by_kind() && spilled) {
+    written = replay_kind_by_kind(feeds, format, sizes);
+  } else if (format.kind_by_kind()) {
     for (int kind = 0; kind < KINDS; ++kind) {
       format.begin_kind(solid_kind(kind));
-      const mesh_totals part = read_pass(input, feeds, kind, false);
+      const mesh_totals part = read_pass(input, {feeds[size_t(kind)].get()}, kind, false);
       add_to(written, part);
       written.left_out = part.left_out;  // every pass sees every record
     }
-  } else if (format.needs_sizes() &&
-             std::all_of(feeds.begin(), feeds.end(),
-                         [](const std::unique_ptr<solid_feed>& f) { return f->spilled(); })) {
+    written.merged = sizes.merged;
+    written.unmerged = sizes.unmerged;
+  } else if (spilled) {
     written = replay_pass(feeds, sizes);
   } else {
-    written = read_pass(input, feeds, -1, false);
+    written = read_pass(input, all_of(feeds), -1, false);
   }
-  if (format.needs_sizes() && std::memcmp(&written.kind, &sizes.kind, sizeof sizes.kind) != 0) {
+  if (counting && std::memcmp(&written.kind, &sizes.kind, sizeof sizes.kind) != 0) {
     throw mesh_error("the input changed while it was read");
   }
   format.finish();
@@ -320,6 +383,12 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
                         std::to_string(written.kind[SPHERES].solids) + " spheres, " +
                         std::to_string(written.kind[CONES].solids) + " cones, " +
                         std::to_string(written.kind[POLYGONS].solids) + " polygons";
-  if (!options.keep_duplicates) summary += "; " + std::to_string(written.merged) + " duplicates merged";
+  if (!options.keep_duplicates) {
+    summary += "; " + plural(written.merged, "duplicate", "duplicates") + " merged";
+    if (written.unmerged != 0) {
+      summary +=
+          ", " + plural(written.unmerged, "record", "records") + " past the merge memory kept unmerged";
+    }
+  }
   return {summary + ")", (long long)written.left_out};
 }

@@ -22,6 +22,7 @@ struct kind_totals {
 struct mesh_totals {
   kind_totals kind[KINDS];
   uint64_t merged;    // duplicate records that became no solid of their own
+  uint64_t unmerged;  // records written without a look for duplicates, past the merge memory
   uint64_t left_out;  // records without volume
   uint64_t vertices() const { return kind[0].vertices + kind[1].vertices + kind[2].vertices; }
   uint64_t triangles() const { return kind[0].triangles + kind[1].triangles + kind[2].triangles; }
@@ -52,6 +53,9 @@ class mesh_format {
   // Whether solid may be called for different kinds at once, from a thread per
   // kind (each kind's solids still in order): a format whose kinds lie apart.
   virtual bool kinds_apart() const { return false; }
+  // The bytes of the whole output for sizes, or 0 when the format cannot tell
+  // before it writes; asked only of a format that needs sizes.
+  virtual uint64_t output_bytes(const mesh_totals&) const { return 0; }
   // sizes: what will be written, or zeros when the format did not ask.
   virtual void begin(const mesh_totals& sizes) = 0;
   virtual void begin_kind(solid_kind) {}

@@ -33,7 +33,9 @@ bool output_buffer::flush() {
 bool output_buffer::put_at(uint64_t offset, const char* bytes, size_t size) {
   if (!flush()) return false;
   if (file_ != nullptr) {
+    errno = 0;
     failed_ = !write_at(file_, offset, bytes, size);
+    if (failed_) error_ = errno != 0 ? errno : EIO;
   } else {
     if (text_->size() < offset + size) text_->resize(size_t(offset + size), '\0');
     text_->replace(size_t(offset), size, bytes, size);

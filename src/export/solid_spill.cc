@@ -1,5 +1,9 @@
 #include "export/solid_spill.h"
 
+#include <cerrno>
+#include <cstring>
+
+#include "export/file_system.h"
 #include "export/mesh_format.h"
 
 namespace {
@@ -12,20 +16,29 @@ solid_spill::~solid_spill() {
 
 void solid_spill::restart() {
   if (file_) std::fclose(file_);
-  file_ = std::tmpfile();
+  why_.clear();
+  file_ = open_scratch_file(why_);
   good_ = file_ != nullptr;
   buffer_.resize(BUFFER_WORDS);
   used_ = 0;
 }
 
 void solid_spill::flush() {
-  if (good_ && used_ > 0) good_ = std::fwrite(buffer_.data(), sizeof(uint64_t), used_, file_) == used_;
+  if (good_ && used_ > 0) {
+    errno = 0;
+    good_ = std::fwrite(buffer_.data(), sizeof(uint64_t), used_, file_) == used_;
+    if (!good_) why_ = std::strerror(errno != 0 ? errno : EIO);
+  }
   used_ = 0;
 }
 
-bool solid_spill::complete() {
+bool solid_spill::complete(std::string& why) {
   flush();
-  good_ = good_ && std::fflush(file_) == 0;
+  if (good_ && std::fflush(file_) != 0) {
+    good_ = false;
+    why_ = std::strerror(errno != 0 ? errno : EIO);
+  }
+  if (!good_) why = why_;
   return good_;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 class solid_spill {
@@ -28,8 +29,9 @@ class solid_spill {
     used_ += 1 + words;
   }
   // Whether every record added since restart is in the file: false when no
-  // temporary file could be made or written, and the text must be read again.
-  bool complete();
+  // temporary file could be made or written, with why the reason, and the text
+  // must be read again.
+  bool complete(std::string& why);
   // Hands every record, in order, to take(kind, words). Throws mesh_error when
   // the file cannot be read back.
   template <typename Take>
@@ -60,4 +62,5 @@ class solid_spill {
   std::vector<uint64_t> buffer_;
   size_t used_ = 0;
   bool good_ = false;
+  std::string why_;  // why the spill is not good
 };

@@ -367,8 +367,29 @@ vo_summary read_vo(const char* path, record_sink& sink) {
   errno = 0;
   const std::unique_ptr<std::FILE, file_closer> file(std::fopen(path, "rb"));
   if (!file) throw input_error(std::strerror(errno != 0 ? errno : ENOENT));
+  std::setvbuf(file.get(), nullptr, _IONBF, 0);
   line_source lines(file.get(), {});
   return read_lines(lines, sink);
+}
+
+vo_summary read_vo_stream(std::FILE* file, record_sink& sink) {
+  line_source lines(file, {});
+  return read_lines(lines, sink);
+}
+
+vo_source::vo_source(std::FILE* file, bool regular) : file_(file) {
+  seekable_ = regular && std::fgetpos(file, &start_) == 0;
+}
+
+vo_summary vo_source::read(record_sink& sink) const {
+  if (file_ == nullptr) return read_vo_bytes(bytes_, sink);
+  if (read_before_) {
+    if (!seekable_) throw input_error("it cannot be read a second time");
+    errno = 0;
+    if (std::fsetpos(file_, &start_) != 0) throw input_error(std::strerror(errno != 0 ? errno : EIO));
+  }
+  read_before_ = true;
+  return read_vo_stream(file_, sink);
 }
 
 vo_summary read_vo_bytes(std::string_view bytes, record_sink& sink) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -49,13 +50,28 @@ class input_error : public std::runtime_error {
 // on an unreadable one; the sink may have been given records before either.
 vo_summary read_vo(const char* path, record_sink& sink);
 
-// The same reading of bytes held in memory (tests, fuzzing).
+// The same reading of an open stream from where it stands, or of bytes held in
+// memory (tests, fuzzing).
+vo_summary read_vo_stream(std::FILE* file, record_sink& sink);
 vo_summary read_vo_bytes(std::string_view bytes, record_sink& sink);
 
-// A "sphere.vo" that a writer may read from its start as often as it needs: a
-// writer that must know the whole file before its first byte reads it twice.
-struct vo_source {
-  const char* path = nullptr;  // the file, or with nullptr:
-  std::string_view bytes;      // the bytes themselves
-  vo_summary read(record_sink& sink) const { return path ? read_vo(path, sink) : read_vo_bytes(bytes, sink); }
+// The one input of an export, opened once. A writer reads it once; only where
+// rereadable() may it read it again from its start, as a fallback: a pipe's
+// bytes are gone once read.
+class vo_source {
+ public:
+  explicit vo_source(std::string_view bytes) : bytes_(bytes) {}
+  // The stream from where it stands now; regular tells that it can seek.
+  vo_source(std::FILE* file, bool regular);
+
+  bool rereadable() const { return file_ == nullptr || seekable_; }
+  // Throws input_error for a second read of what cannot be read again.
+  vo_summary read(record_sink& sink) const;
+
+ private:
+  std::FILE* file_ = nullptr;
+  std::string_view bytes_;
+  bool seekable_ = false;
+  std::fpos_t start_{};
+  mutable bool read_before_ = false;
 };
