@@ -131,6 +131,7 @@ class glb_writer : public mesh_format {
     const uint64_t total =
         HEADER_BYTES + CHUNK_HEADER_BYTES + json_bytes_ + (bin_bytes_ ? CHUNK_HEADER_BYTES + bin_bytes_ : 0);
     if (total > UINT32_MAX) throw mesh_error("the mesh is larger than the 4 GiB a .glb can hold");
+    require_room(total);
     char head[20];
     put_u32(head, 0x46546C67);  // "glTF"
     put_u32(head + 4, 2);

@@ -349,13 +349,7 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
                        ")");
     }
   }
-  if (format.needs_sizes()) {
-    const uint64_t bytes = format.output_bytes(sizes);
-    if (bytes > options.room) {
-      throw mesh_error("it would take " + std::to_string(bytes) + " bytes, and its file system has " +
-                       std::to_string(options.room) + " bytes free");
-    }
-  }
+  format.room = options.room;
   format.begin(sizes);
   mesh_totals written{};
   if (format.kind_by_kind() && spilled) {

@@ -53,12 +53,19 @@ class mesh_format {
   // Whether solid may be called for different kinds at once, from a thread per
   // kind (each kind's solids still in order): a format whose kinds lie apart.
   virtual bool kinds_apart() const { return false; }
-  // The bytes of the whole output for sizes, or 0 when the format cannot tell
-  // before it writes; asked only of a format that needs sizes.
-  virtual uint64_t output_bytes(const mesh_totals&) const { return 0; }
   // sizes: what will be written, or zeros when the format did not ask.
   virtual void begin(const mesh_totals& sizes) = 0;
   virtual void begin_kind(solid_kind) {}
   virtual void solid(solid_kind kind, const solid_mesh& mesh) = 0;
   virtual void finish() = 0;
+
+  // The bytes free where the output goes, for a format that knows its size
+  // before it writes to refuse at once what cannot fit.
+  uint64_t room = UINT64_MAX;
+  void require_room(uint64_t bytes) const {
+    if (bytes > room) {
+      throw mesh_error("it needs " + std::to_string(bytes) + " bytes, and its file system has " +
+                       std::to_string(room) + " free");
+    }
+  }
 };

@@ -49,6 +49,7 @@ class ply_writer : public mesh_format {
                       "property list uchar uint vertex_indices\n"
                       "end_header\n",
                       (unsigned long long)sizes.vertices(), (unsigned long long)sizes.triangles());
+    require_room(uint64_t(length) + VERTEX_BYTES * sizes.vertices() + FACE_BYTES * sizes.triangles());
     out_.put(std::string_view(header, size_t(length)));
     uint64_t vertices = uint64_t(length), faces = vertices + VERTEX_BYTES * sizes.vertices(), base = 0;
     for (int k = 0; k < KINDS; ++k) {

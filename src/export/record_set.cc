@@ -4,6 +4,7 @@
 // while both are held.
 #include "export/record_set.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -60,6 +61,15 @@ record_set::outcome record_set::insert(const uint64_t* key) {
     while (i < words_ && seen[i] == key[i]) ++i;
     if (i == words_) return SEEN;
   }
+}
+
+size_t record_set::longest_run() const {
+  size_t longest = 0, run = 0;
+  for (const uint64_t slot : slots_) {
+    run = slot != 0 ? run + 1 : 0;
+    longest = std::max(longest, run);
+  }
+  return longest;
 }
 
 void record_set::clear() {

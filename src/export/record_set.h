@@ -51,6 +51,8 @@ class record_set {
     if (!slots_.empty()) __builtin_prefetch(&slots_[place(hash(key))]);
   }
   size_t size() const { return keys_.size() / words_; }
+  // The most slots taken one after another: what a miss may have to read.
+  size_t longest_run() const;
   // Empties the set and gives its memory back, to the system and the budget.
   void clear();
 

@@ -112,11 +112,19 @@ bool terminal_attach() {
   return true;
 }
 
+// A standard input left non-blocking by whoever made it has no bytes yet, not
+// no more of them: wait until it has.
 size_t read_input(char* bytes, size_t size) {
-  ssize_t got;
-  do got = read(STDIN_FILENO, bytes, size);
-  while (got < 0 && errno == EINTR);
-  return got > 0 ? size_t(got) : 0;
+  for (;;) {
+    const ssize_t got = read(STDIN_FILENO, bytes, size);
+    if (got >= 0) return size_t(got);
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      pollfd readable = {STDIN_FILENO, POLLIN, 0};
+      poll(&readable, 1, -1);
+    } else if (errno != EINTR) {
+      return 0;
+    }
+  }
 }
 
 // The key is read past the console's buffer, which is empty here: at a terminal a

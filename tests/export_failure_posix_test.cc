@@ -1,0 +1,372 @@
+// orbiform-export when things go wrong around it, on a POSIX system: signals in
+// the middle of an export, two exports racing to one name, names that lie in
+// wait beside the output, a file system that fills, inputs that are pipes, and
+// limits on memory and threads. Each export either commits a whole file of its
+// own or leaves the directory as it found it.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "export_run.h"
+#include "program_launcher.h"
+#include "tool_process.h"
+#include "tool_run.h"
+
+namespace {
+
+const char* const SHAPES[] = {"spheres_smooth_4x4.vo", "grids_plates_2x2.vo", "spirals_ctds_1x4_groups2.vo"};
+const char* const FORMATS[] = {".pov", ".obj", ".glb", ".stl", ".ply"};
+
+// An export started in dir, with its standard output and error in dir/said;
+// before it runs, prepare may set limits or the environment.
+pid_t start_export(
+    const scratch_dir& dir, const std::vector<std::string>& arguments,
+    const std::function<void()>& prepare = [] {}) {
+  const pid_t child = fork();
+  if (child == 0) {
+    const int said = open(dir.file("said").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (said < 0 || chdir(dir.path().c_str()) != 0) _exit(126);
+    dup2(said, 1);
+    dup2(said, 2);
+    prepare();
+    exec_program(EXPORT_BIN, arguments);
+  }
+  return child;
+}
+
+// The exit status, or 128 + the signal that ended the process.
+int status_of(pid_t child) {
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+int run_export_in(
+    const scratch_dir& dir, const std::vector<std::string>& arguments,
+    const std::function<void()>& prepare = [] {}) {
+  return status_of(start_export(dir, arguments, prepare));
+}
+
+// The temporary files in dir.
+std::vector<std::string> partials(const scratch_dir& dir) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".partial") != std::string::npos) found.push_back(name);
+  }
+  return found;
+}
+
+bool wait_for_partial(const scratch_dir& dir) {
+  for (int i = 0; i < 1000; ++i) {
+    if (!partials(dir).empty()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// What an export of a golden file to name writes, from a file of its own.
+std::string exported(const std::string& shape, const std::string& name,
+                     const std::vector<std::string>& options = {}) {
+  scratch_dir dir;
+  write_file(dir.file("in.vo"), golden(shape));
+  std::vector<std::string> arguments = options;
+  arguments.insert(arguments.end(), {"in.vo", name});
+  EXPECT_EQ(run_export_in(dir, arguments), 0) << read_file(dir.file("said"));
+  return read_file(dir.file(name));
+}
+
+// A FIFO whose writer hands over half a file, then waits to be told to go on.
+class held_fifo {
+ public:
+  held_fifo(const scratch_dir& dir, const std::string& name, const std::string& bytes)
+      : path_(dir.file(name)), bytes_(bytes) {
+    if (mkfifo(path_.c_str(), 0600) != 0) ADD_FAILURE() << "mkfifo " << path_;
+  }
+  ~held_fifo() { finish(); }
+  // Opens the FIFO once a reader has, and writes the first half.
+  void start() {
+    fd_ = open(path_.c_str(), O_WRONLY);
+    ASSERT_GE(fd_, 0);
+    write_some(0, bytes_.size() / 2);
+  }
+  void finish() {
+    if (fd_ < 0) return;
+    write_some(bytes_.size() / 2, bytes_.size());
+    close(fd_);
+    fd_ = -1;
+  }
+
+ private:
+  void write_some(size_t from, size_t to) {
+    while (from < to) {
+      const ssize_t wrote = write(fd_, bytes_.data() + from, to - from);
+      if (wrote <= 0) return;  // the reader is gone
+      from += size_t(wrote);
+    }
+  }
+  std::string path_, bytes_;
+  int fd_ = -1;
+};
+
+bool cross_built() { return PROGRAM_LAUNCHER[0] != nullptr; }
+
+TEST(ExportFailureTest, AnInterruptedExportLeavesNothingAndKeepsTheEarlierOutput) {
+  std::signal(SIGPIPE, SIG_IGN);  // the FIFO's reader ends first
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const char* format : {".stl", ".obj", ".pov"}) {
+      SCOPED_TRACE(std::string(format) + " signal " + std::to_string(signal_number));
+      scratch_dir dir;
+      const std::string output = std::string("out") + format;
+      write_file(dir.file(output), "an earlier export");
+      write_file(dir.file("out.mtl"), "earlier materials");
+      held_fifo fifo(dir, "in.vo", golden("spheres_smooth_4x4.vo"));
+      const pid_t child = start_export(dir, {"in.vo", output});
+      fifo.start();
+      ASSERT_TRUE(wait_for_partial(dir));
+      kill(child, signal_number);
+      EXPECT_EQ(status_of(child), 128 + signal_number) << read_file(dir.file("said"));
+      EXPECT_EQ(partials(dir), std::vector<std::string>());
+      EXPECT_EQ(read_file(dir.file(output)), "an earlier export");
+      EXPECT_EQ(read_file(dir.file("out.mtl")), "earlier materials");
+    }
+  }
+  std::signal(SIGPIPE, SIG_DFL);
+}
+
+TEST(ExportFailureTest, TwoExportsToOneNameEachCommitAWholeFileOfTheirOwn) {
+  for (const char* format : {".stl", ".obj", ".glb"}) {
+    SCOPED_TRACE(format);
+    const std::string output = std::string("same") + format;
+    const std::string big = exported("spheres_smooth_4x4.vo", output);
+    const std::string small = exported("grids_plates_2x2.vo", output);
+    scratch_dir dir;
+    write_file(dir.file("small.vo"), golden("grids_plates_2x2.vo"));
+    held_fifo fifo(dir, "big.vo", golden("spheres_smooth_4x4.vo"));
+    const pid_t slow = start_export(dir, {"big.vo", output});
+    fifo.start();
+    ASSERT_TRUE(wait_for_partial(dir));
+    // The second export starts and ends while the first is in the middle.
+    scratch_dir second;
+    EXPECT_EQ(status_of(start_export(second, {dir.file("small.vo"), dir.file(output)})), 0)
+        << read_file(second.file("said"));
+    EXPECT_EQ(read_file(dir.file(output)), small);
+    fifo.finish();
+    EXPECT_EQ(status_of(slow), 0) << read_file(dir.file("said"));
+    EXPECT_EQ(read_file(dir.file(output)), big);  // the last to finish wins, whole
+    EXPECT_EQ(partials(dir), std::vector<std::string>());
+  }
+}
+
+TEST(ExportFailureTest, NamesBesideTheOutputAndTheInputItselfAreNeverWritten) {
+  const std::string input = golden("grids_plates_2x2.vo");
+  struct odd_name {
+    const char* what;
+    std::function<void(const scratch_dir&)> make;  // files beside the export's
+    std::vector<std::string> arguments;
+    int status;
+    std::vector<std::pair<std::string, std::string>> kept;  // files and the bytes they keep
+  };
+  const odd_name cases[] = {
+      {"an input named as the old temporary file",
+       [&](const scratch_dir& d) { write_file(d.file("x.pov.partial"), input); },
+       {"x.pov.partial", "x.pov"},
+       0,
+       {{"x.pov.partial", input}}},
+      {"a link where the old temporary file was",
+       [&](const scratch_dir& d) {
+         write_file(d.file("in.vo"), input);
+         write_file(d.file("precious"), "precious");
+         std::filesystem::create_symlink("precious", d.file("y.pov.partial"));
+       },
+       {"in.vo", "y.pov"},
+       0,
+       {{"precious", "precious"}}},
+      {"the materials as the input",
+       [&](const scratch_dir& d) { write_file(d.file("y.mtl"), input); },
+       {"y.mtl", "y.obj"},
+       2,
+       {{"y.mtl", input}}},
+      {"the output as the input",
+       [&](const scratch_dir& d) { write_file(d.file("in.stl"), input); },
+       {"in.stl", "in.stl"},
+       2,
+       {{"in.stl", input}}},
+      {"the output a hard link to the input",
+       [&](const scratch_dir& d) {
+         write_file(d.file("in.vo"), input);
+         std::filesystem::create_hard_link(d.file("in.vo"), d.file("out.ply"));
+       },
+       {"in.vo", "out.ply"},
+       2,
+       {{"in.vo", input}}},
+      {"the output a link to the input",
+       [&](const scratch_dir& d) {
+         write_file(d.file("in.vo"), input);
+         std::filesystem::create_symlink("in.vo", d.file("out.pov"));
+       },
+       {"in.vo", "out.pov"},
+       2,
+       {{"in.vo", input}}},
+      {"a failed OBJ beside earlier files",
+       [&](const scratch_dir& d) {
+         write_file(d.file("cut.vo"), input.substr(0, input.size() / 2));
+         write_file(d.file("z.obj"), "earlier mesh");
+         write_file(d.file("z.mtl"), "earlier materials");
+       },
+       {"cut.vo", "z.obj"},
+       1,
+       {{"z.obj", "earlier mesh"}, {"z.mtl", "earlier materials"}}},
+  };
+  for (const odd_name& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch_dir dir;
+    c.make(dir);
+    EXPECT_EQ(run_export_in(dir, c.arguments), c.status) << read_file(dir.file("said"));
+    if (c.status == 2) EXPECT_NE(read_file(dir.file("said")).find("is the input itself"), std::string::npos);
+    for (const auto& [name, bytes] : c.kept) EXPECT_EQ(read_file(dir.file(name)), bytes) << name;
+    std::vector<std::string> left = partials(dir);
+    left.erase(std::remove(left.begin(), left.end(), "x.pov.partial"), left.end());
+    left.erase(std::remove(left.begin(), left.end(), "y.pov.partial"), left.end());
+    EXPECT_EQ(left, std::vector<std::string>());
+  }
+}
+
+TEST(ExportFailureTest, AFileSystemThatFillsIsReportedWithTheSystemsReason) {
+  // A file-size limit fails a write as a full disk does, with a reason of its own.
+  for (const char* format : FORMATS) {
+    SCOPED_TRACE(format);
+    scratch_dir dir;
+    write_file(dir.file("in.vo"), golden("spheres_smooth_4x4.vo"));
+    const std::string output = std::string("out") + format;
+    write_file(dir.file(output), "an earlier export");
+    const int status = run_export_in(dir, {"in.vo", output}, [] {
+      const rlimit small{1024, 1024};
+      setrlimit(RLIMIT_FSIZE, &small);
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(read_file(dir.file("said")), "orbiform-export: cannot write " + output + ": File too large\n");
+    EXPECT_EQ(read_file(dir.file(output)), "an earlier export");
+    EXPECT_EQ(partials(dir), std::vector<std::string>());
+  }
+}
+
+TEST(ExportFailureTest, PipesFifosAndStandardInputGiveTheBytesOfTheFile) {
+  for (const char* shape : SHAPES) {
+    for (const char* format : FORMATS) {
+      for (const std::vector<std::string>& options : {std::vector<std::string>{}, {"--no-camera"}}) {
+        if (!options.empty() && std::string(format) != ".pov") continue;
+        SCOPED_TRACE(std::string(shape) + " " + format + " " + (options.empty() ? "" : options[0]));
+        const std::string output = std::string("out") + format;
+        const std::string expected = exported(shape, output, options);
+        for (const char* input : {"-", "/dev/stdin"}) {
+          scratch_dir dir;
+          std::vector<std::string> arguments = options;
+          arguments.insert(arguments.end(), {input, dir.file(output)});
+          const process_result piped = run_process(EXPORT_BIN, arguments, ".", golden(shape));
+          EXPECT_EQ(piped.status, 0) << input << ": " << piped.err;
+          EXPECT_EQ(read_file(dir.file(output)), expected) << input;
+        }
+        scratch_dir dir;
+        held_fifo fifo(dir, "in.vo", golden(shape));
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {"in.vo", output});
+        const pid_t child = start_export(dir, arguments);
+        fifo.start();
+        fifo.finish();
+        EXPECT_EQ(status_of(child), 0) << read_file(dir.file("said"));
+        EXPECT_EQ(read_file(dir.file(output)), expected) << "FIFO";
+      }
+    }
+  }
+}
+
+TEST(ExportFailureTest, WithoutATemporaryFileAFileIsReadAgainAndAPipeIsRefused) {
+  for (const char* format : {".obj", ".glb", ".ply"}) {
+    SCOPED_TRACE(format);
+    const std::string output = std::string("out") + format;
+    const std::string expected = exported("spheres_smooth_4x4.vo", output);
+    const auto nowhere = [] { setenv("TMPDIR", "/nonexistent/scratch", 1); };
+    scratch_dir dir;
+    write_file(dir.file("in.vo"), golden("spheres_smooth_4x4.vo"));
+    EXPECT_EQ(run_export_in(dir, {"in.vo", output}, nowhere), 0) << read_file(dir.file("said"));
+    EXPECT_EQ(read_file(dir.file(output)), expected);
+
+    scratch_dir piped;
+    held_fifo fifo(piped, "in.vo", golden("spheres_smooth_4x4.vo"));
+    const pid_t child = start_export(piped, {"in.vo", output}, nowhere);
+    fifo.start();
+    fifo.finish();
+    EXPECT_EQ(status_of(child), 1);
+    EXPECT_EQ(read_file(piped.file("said")),
+              "orbiform-export: cannot write " + output +
+                  ": the solids of an input read once could not be kept for writing "
+                  "(/nonexistent/scratch: No such file or directory)\n");
+    EXPECT_FALSE(std::filesystem::exists(piped.file(output)));
+    EXPECT_EQ(partials(piped), std::vector<std::string>());
+  }
+}
+
+TEST(ExportFailureTest, OutOfMemoryOrThreadsEndsWithAMessageAndNothingLeft) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here allows";
+#endif
+  if (cross_built()) GTEST_SKIP() << "the limits would hold the emulator, not the exporter";
+  struct limit_case {
+    const char* what;
+    rlim_t address_space, stack;
+    std::vector<std::string> options;
+    std::string message;
+  };
+  // Each thread's stack is as large as the stack limit: a limit of address
+  // space below it leaves no room for the meshing thread.
+  const limit_case cases[] = {
+      {"threads",
+       200u << 20,
+       400u << 20,
+       {},
+       "orbiform-export: cannot start a thread: Resource temporarily unavailable\n"},
+      {"memory",
+       64u << 20,
+       8u << 20,
+       {"--merge-memory=100000", "--resolution=3"},
+       "orbiform-export: out of memory\n"},
+  };
+  // Many distinct spheres, so that the duplicate table of the counting pass
+  // grows past the limit before anything is written.
+  std::string many = "\n/*\n*/\n";
+  many.reserve(60000000);
+  const int count = 1500000;
+  for (int i = 0; i < count; ++i) many += "sphere { center " + std::to_string(i) + " 0 0 radius 1 }\n";
+  many += "\n// TOTAL # SPHERES  = " + std::to_string(count) + "\n// TOTAL # CONES OR POLYGONS = 0";
+  for (const limit_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch_dir dir;
+    write_file(dir.file("in.vo"), many);
+    std::vector<std::string> arguments = c.options;
+    arguments.insert(arguments.end(), {"in.vo", "out.ply"});
+    const int status = run_export_in(dir, arguments, [&] {
+      const rlimit stack{c.stack, c.stack}, space{c.address_space, c.address_space};
+      setrlimit(RLIMIT_STACK, &stack);
+      setrlimit(RLIMIT_AS, &space);
+    });
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(read_file(dir.file("said")), c.message);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.ply")));
+    EXPECT_EQ(partials(dir), std::vector<std::string>());
+  }
+}
+
+}  // namespace
