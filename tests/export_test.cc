@@ -68,6 +68,11 @@ TEST(ExportTest, CommandLineAndReadingErrorsEndCleanlyAndWriteNothing) {
       {{"--resolution", "2", good, out}, 2, "--resolution takes a whole number from 3 to 256"},
       {{"--resolution=x", good, out}, 2, "--resolution takes a whole number from 3 to 256"},
       {{"--resolution=", good, out}, 2, "--resolution takes a whole number from 3 to 256"},
+      {{"--resolution=12x", good, out}, 2, "--resolution takes a whole number from 3 to 256"},
+      {{"--scale=0", good, out}, 2, "--scale takes a number above 0"},
+      {{"--scale=1e999", good, out}, 2, "--scale takes a number above 0"},
+      {{"--merge-memory=-1", good, out}, 2, "--merge-memory takes a whole number of MiB"},
+      {{"--merge-memory", "lots", good, out}, 2, "--merge-memory takes a whole number of MiB"},
       {{good, out, "--resolution"}, 2, "--resolution needs a number"},
       {{"--frobnicate", good, out}, 2, "unknown option --frobnicate"},
       {{"-x", good, out}, 2, "unknown option -x"},
@@ -90,7 +95,7 @@ TEST(ExportTest, CommandLineAndReadingErrorsEndCleanlyAndWriteNothing) {
     EXPECT_EQ(result.status, c.status) << arguments << "\n" << result.output;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << arguments << "\n" << result.output;
     EXPECT_EQ(result.output.find("usage: orbiform-export") != std::string::npos, c.status == 2) << arguments;
-    EXPECT_FALSE(exists(dir.file("out.pov")) || exists(dir.file("out.pov.partial"))) << arguments;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4) << arguments;
   }
 }
 
@@ -130,6 +135,22 @@ TEST(ExportTest, OptionsTakeTheirValueEitherWayAndExtensionsAnyCase) {
   const command_result scene = export_file(input, dir.file("scene.Pov"), "-- ");
   EXPECT_EQ(scene.status, 0) << scene.output;
   EXPECT_NE(read_file(dir.file("scene.Pov")).find("camera {"), std::string::npos);
+  // After "--" a name that starts with a dash is a file.
+  write_file(dir.file("-dashed.vo"), read_file(input));
+  const process_result dashed = run_process(EXPORT_BIN, {"--", "-dashed.vo", "dashed.pov"}, dir.path(), "");
+  EXPECT_EQ(dashed.status, 0) << dashed.err;
+  EXPECT_EQ(read_file(dir.file("dashed.pov")), read_file(dir.file("scene.Pov")));
+  // A lone "-" is the standard input.
+  const process_result piped = run_process(EXPORT_BIN, {"-", "piped.pov"}, dir.path(), read_file(input));
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(read_file(dir.file("piped.pov")), read_file(dir.file("scene.Pov")));
+  // The scale's value either way, and not ignored.
+  const std::string unscaled = read_file(dir.file("mesh.obj"));
+  export_file(input, dir.file("mesh.obj"), "--scale=2.5");
+  const std::string scaled = read_file(dir.file("mesh.obj"));
+  export_file(input, dir.file("mesh.obj"), "--scale 2.5");
+  EXPECT_EQ(read_file(dir.file("mesh.obj")), scaled);
+  EXPECT_NE(scaled, unscaled);
 }
 
 // A picture as POV-Ray writes it with +FP: "P6", comment lines, "width height

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "export/mesh_format.h"
 #include "mesh_files.h"
 
 namespace {
@@ -192,6 +193,40 @@ TEST(MeshFormatsTest, ExactDuplicateRecordsBecomeOneSolidUnlessKept) {
     options.keep_duplicates = false;
     EXPECT_NE(kept.result.summary.find("(3 spheres, 4 cones, 4 polygons)"), std::string::npos)
         << kept.result.summary;
+    // Without memory for the table every record is written, as if kept.
+    options.merge_bytes = 0;
+    const written unmerged = write(format.write, file, options);
+    options.merge_bytes = export_options().merge_bytes;
+    EXPECT_EQ(unmerged.bytes, kept.bytes) << format.name;
+    EXPECT_NE(
+        unmerged.result.summary.find(
+            "(3 spheres, 4 cones, 4 polygons; 0 duplicates merged, 11 records past the merge memory kept "
+            "unmerged)"),
+        std::string::npos)
+        << unmerged.result.summary;
+  }
+}
+
+TEST(MeshFormatsTest, AFileLargerThanTheRoomLeftIsRefusedBeforeItIsWritten) {
+  const std::string file =
+      scene_file({"sphere { center 0 0 0 radius 1 }", plate("0 0 0", "1 0 0", "1 1 0", "0 1 0")});
+  for (const auto format : {export_glb, export_ply}) {
+    export_options options;
+    const size_t size = write(format, file, options).bytes.size();
+    options.room = size;
+    EXPECT_EQ(write(format, file, options).bytes.size(), size);
+    options.room = size - 1;
+    std::string bytes;
+    output_buffer out(nullptr, &bytes);
+    try {
+      format(vo_source(file), out, options);
+      ADD_FAILURE() << "written into too little room";
+    } catch (const mesh_error& error) {
+      EXPECT_EQ(error.what(), "it needs " + std::to_string(size) + " bytes, and its file system has " +
+                                  std::to_string(size - 1) + " free");
+    }
+    out.flush();
+    EXPECT_EQ(bytes, "");
   }
 }
 
@@ -218,8 +253,11 @@ TEST(MeshFormatsTest, TheObjNamesItsMaterialsAndTheMtlHoldsThem) {
                                       "cone { base 0 0 0 base_radius 1 apex 0 0 1 apex_radius 1 }"}),
                           options);
   EXPECT_NE(w.bytes.find("\nmtllib shape.mtl\n"), std::string::npos);
-  EXPECT_NE(w.bytes.find("\no spheres\nusemtl spheres\n"), std::string::npos);
-  EXPECT_NE(w.bytes.find("\no cones\nusemtl cones\n"), std::string::npos);
+  for (const char* kind : {"\no spheres\nusemtl spheres\n", "\no cones\nusemtl cones\n"}) {
+    const size_t first = w.bytes.find(kind);
+    EXPECT_NE(first, std::string::npos) << kind;
+    EXPECT_EQ(w.bytes.find(kind, first + 1), std::string::npos) << kind << " twice";
+  }
   EXPECT_EQ(w.bytes.find("usemtl polygons"), std::string::npos);
   std::string mtl;
   {
