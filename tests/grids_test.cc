@@ -1,11 +1,44 @@
 // GRIDS end to end: the worked runs byte for byte, and the cases of the cell walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
+#include <vector>
 
 #include "tool_run.h"
 
 namespace {
+
+struct printed_point {
+  double x, y, z;  // as printed, three decimals
+};
+
+// The sphere and cone records of the scene dialect, in the file's formats.
+std::string sphere_record(printed_point p, double radius) {
+  char text[128];
+  std::snprintf(text, sizeof text, "sphere { center % 7.3f % 7.3f % 7.3f radius % 5.3f }", p.x, p.y, p.z,
+                radius);
+  return text;
+}
+
+std::string cone_record(printed_point base, printed_point apex, double radius) {
+  char text[192];
+  std::snprintf(
+      text, sizeof text,
+      "cone { base % 7.3f % 7.3f % 7.3f  base_radius % 5.3f  apex % 7.3f % 7.3f % 7.3f  apex_radius % 5.3f }",
+      base.x, base.y, base.z, radius, apex.x, apex.y, apex.z, radius);
+  return text;
+}
+
+// A grid-bars cell: spheres at A, B, C, D, then cones along A, D, B, C.
+std::vector<std::string> bars_cell(printed_point a, printed_point b, printed_point c, printed_point d,
+                                   double intersection_radius, double connector_radius) {
+  return {sphere_record(a, intersection_radius), sphere_record(b, intersection_radius),
+          sphere_record(c, intersection_radius), sphere_record(d, intersection_radius),
+          cone_record(a, d, connector_radius),   cone_record(d, b, connector_radius),
+          cone_record(b, c, connector_radius),   cone_record(c, a, connector_radius)};
+}
 
 TEST(GridsTest, WorkedRunsMatchTheirFilesByteForByte) {
   // Vertical divisions (with -XT its start and end), horizontal divisions (likewise),
@@ -195,12 +228,84 @@ TEST(GridsTest, PolygonVerticesKeepDoublePrecision) {
 }
 
 TEST(GridsTest, ZeroDivisionsStopBeforeTheFile) {
-  for (const char* input : {"g0\n2\n1\n0.5\n10\n0 0 0\nG", "g2\n0\n1\n0.5\n10\n0 0 0\nG"}) {
-    scratch_dir dir;
-    const tool_result result = run_tool_in(dir, input);
-    EXPECT_EQ(result.status, 3) << input;
-    EXPECT_EQ(result.err, "Floating point error: Divide by 0.\nAbnormal program termination\n") << input;
-    EXPECT_FALSE(result.wrote_file) << input;
+  const struct {
+    std::string input;
+    std::vector<std::string> options;
+  } cases[] = {
+      {"g0\n2\n1\n0.5\n10\n0 0 0\nG", {}},
+      {"g2\n0\n1\n0.5\n10\n0 0 0\nG", {}},
+      // An empty answer leaves the count at 0, whatever the answer before it was.
+      {"g\n2\n1\n0.5\n10\n0 0 0\nG", {}},
+      {"g2\n\n1\n0.5\n10\n0 0 0\nG", {}},
+      {"g4\n0\n1\n\n1\n2\n0.5\n0.25\n10\n1 2 3\nG", {"-XT"}},
+      {"g4\n0\n1\n\n1\n2\n0.5\n10\n1 2 3\n", {"-XT", "-CT"}},
+  };
+  for (const auto& c : cases) {
+    // No file is created, and an earlier one is not emptied.
+    for (const bool earlier_file : {false, true}) {
+      scratch_dir dir;
+      if (earlier_file) write_file(dir.file("sphere.vo"), "earlier run");
+      const tool_result result = run_tool_in(dir, c.input, c.options);
+      EXPECT_EQ(result.status, 3) << c.input;
+      EXPECT_EQ(result.err, "Floating point error: Divide by 0.\nAbnormal program termination\n") << c.input;
+      EXPECT_EQ(result.wrote_file, earlier_file) << c.input;
+      if (earlier_file) {
+        EXPECT_EQ(result.file, "earlier run") << c.input;
+      }
+    }
+  }
+}
+
+// Worked example 2's lattice (4 vertical and 4 horizontal divisions, final radius 10,
+// offset 1 2 3) on row 1, whose rings are rho0 = z0 = 7.071 and rho1 = 10, z1 = 0,
+// in columns of a quarter turn: a range that starts at another column than 0
+// takes that column's own angles.
+TEST(GridsTest, ARangeStartingAtAnotherColumnTakesItsOwnAngles) {
+  const struct {
+    const char* what;
+    const char* columns;  // the vertical start and end
+    std::vector<std::string> body;
+  } cases[] = {
+      // Columns 1 and 2 lie at +y and at -x.
+      {"column 1", "1\n2",
+       bars_cell({1, 9.071, 10.071}, {-9, 2, 3}, {-6.071, 2, 10.071}, {1, 12, 3}, 0.5, 0.25)},
+      // Column -1 lies at -y, column 0 at +x.
+      {"column -1", "-1\n0",
+       bars_cell({1, -5.071, 10.071}, {11, 2, 3}, {8.071, 2, 10.071}, {1, -8, 3}, 0.5, 0.25)},
+  };
+  for (const auto& c : cases) {
+    const std::string input = std::string("g4\n") + c.columns + "\n4\n1\n2\n0.5\n0.25\n10\n1 2 3\nG";
+    const tool_result result = run_tool(input, {"-XT"});
+    ASSERT_EQ(result.status, 0) << c.what;
+    EXPECT_EQ(body_lines(result.file), c.body) << c.what;
+  }
+}
+
+// A lattice point depends on its row and column alone: the cells of one column
+// are the same records whichever column the range starts at.
+TEST(GridsTest, ACellIsTheSameWhereverItsRangeStarts) {
+  const auto cells_of = [](int start, int end, char look) {
+    const std::string input = "g6\n" + std::to_string(start) + "\n" + std::to_string(end) +
+                              "\n5\n1\n3\n0.5\n0.25\n10\n1 2 3\n" + look;
+    const tool_result result = run_tool(input, {"-XT"});
+    EXPECT_EQ(result.status, 0) << input;
+    return body_lines(result.file);
+  };
+  for (char look : {'G', 'P'}) {
+    const size_t lines_per_cell = look == 'G' ? 8 : 7;
+    const std::vector<std::string> whole = cells_of(-2, 4, look);  // rows 1 and 2, columns -2 to 3
+    ASSERT_EQ(whole.size(), 2 * 6 * lines_per_cell) << look;
+    for (int start : {-1, 0, 1, 3}) {
+      const std::vector<std::string> part = cells_of(start, 4, look);
+      const size_t columns = size_t(4 - start);
+      ASSERT_EQ(part.size(), 2 * columns * lines_per_cell) << look << start;
+      for (size_t row = 0; row < 2; ++row) {
+        const auto whole_row = whole.begin() + long((row * 6 + size_t(start + 2)) * lines_per_cell);
+        const auto part_row = part.begin() + long(row * columns * lines_per_cell);
+        EXPECT_TRUE(std::equal(part_row, part_row + long(columns * lines_per_cell), whole_row))
+            << look << ": the range from column " << start << ", row " << row + 1;
+      }
+    }
   }
 }
 

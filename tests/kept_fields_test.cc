@@ -3,8 +3,8 @@
 // still written whole, whatever came before it.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -12,22 +12,49 @@
 
 namespace {
 
+// Matches line whole against pattern, in which each '#' stands for one field as the
+// writer prints a number: blanks, an optional minus, digits, a point and three
+// decimals. Appends the fields, blanks included, to fields.
+bool match_fields(const std::string& line, const char* pattern, std::vector<std::string>* fields) {
+  size_t at = 0;
+  const auto digits = [&](size_t least, size_t most) {
+    size_t n = 0;
+    while (n < most && at < line.size() && std::isdigit(static_cast<unsigned char>(line[at]))) ++at, ++n;
+    return n >= least;
+  };
+  for (const char* p = pattern; *p; ++p) {
+    if (*p != '#') {
+      if (at == line.size() || line[at] != *p) return false;
+      ++at;
+      continue;
+    }
+    const size_t start = at;
+    while (at < line.size() && line[at] == ' ') ++at;
+    if (at < line.size() && line[at] == '-') ++at;
+    if (!digits(1, std::string::npos)) return false;
+    if (at == line.size() || line[at] != '.') return false;
+    ++at;
+    if (!digits(3, 3)) return false;
+    fields->push_back(line.substr(start, at - start));
+  }
+  return at == line.size();
+}
+
 // The fields of a sphere, cone or CTDS record, each in full ("% 7.3f" for a
 // coordinate, "% 5.3f" for a radius); a line of another shape yields none.
 std::vector<std::string> record_fields(const std::string& line) {
-  static const std::string coordinate = "( *-?[0-9]+\\.[0-9]{3})";
-  static const std::string point = coordinate + " " + coordinate + " " + coordinate;
-  static const std::regex sphere("sphere \\{ center " + point + " radius " + coordinate + " \\}");
-  static const std::regex cone("cone \\{ base " + point + "  base_radius " + coordinate + "  apex " + point +
-                               "  apex_radius " + coordinate + " \\}");
-  static const std::regex ctds("   " + coordinate + "  " + coordinate + "  " + coordinate + "  " +
-                               coordinate + " ");
-  std::smatch match;
-  if (!std::regex_match(line, match, sphere) && !std::regex_match(line, match, cone) &&
-      !std::regex_match(line, match, ctds)) {
-    return {};
+  const char* const shapes[] = {
+      "sphere { center # # # radius # }",
+      "cone { base # # #  base_radius #  apex # # #  apex_radius # }",
+      "   #  #  #  # ",
+  };
+  std::vector<std::string> fields;
+  bool matched = false;
+  for (const char* shape : shapes) {
+    fields.clear();
+    if ((matched = match_fields(line, shape, &fields))) break;
   }
-  std::vector<std::string> fields(match.begin() + 1, match.end());
+  if (!matched) return {};
   for (size_t i = 0; i < fields.size(); ++i) {
     const bool radius = i % 4 == 3;
     if (fields[i].size() < (radius ? 6u : 7u)) return {};  // a sign or blank, then at least 1.000

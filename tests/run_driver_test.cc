@@ -77,6 +77,21 @@ TEST(RunDriverTest, AKeyPromptEchoesItsKeysAndRepeatsOnRefusedOnes) {
   EXPECT_EQ(result.status, 0);
 }
 
+// A byte above ASCII is a key like any other: 0xFF, which a signed char would make
+// the end of input, is refused at the menu without being shown, and echoed and
+// refused at a key prompt.
+TEST(RunDriverTest, AByteOfAllOnesIsARefusedKey) {
+  const tool_result result = run_tool("\xffs4\n4\n1\n10\n0 0 0\n\xff\xffS");
+  EXPECT_EQ(result.status, 0);
+  const std::string look = "\nDo you want Beaded or Smooth (B or S)\n";
+  EXPECT_NE(result.out.find(std::string(CHOICES) + CHOICES + "\n\n\n        -=< SPHERES >=-\n"),
+            std::string::npos)
+      << result.out;
+  EXPECT_NE(result.out.find(look + "\xff" + look + "\xff" + look + "S\n\n  Total #"), std::string::npos)
+      << result.out;
+  EXPECT_EQ(result.file, golden("spheres_smooth_4x4.vo"));
+}
+
 TEST(RunDriverTest, AnEnterAfterTheMenuKeyIsAnEmptyFirstAnswer) {
   // The empty line leaves the horizontal count at 0, and the step divides by it.
   scratch_dir dir;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cfenv>
 #include <cfloat>
 #include <cinttypes>
@@ -16,9 +17,22 @@
 #include <random>
 #include <string>
 
+#include FP_FLAGS_HEADER
+
 namespace {
 
 constexpr int STOPS = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+
+// The hardware's flags around one watched stretch, read and cleared as the
+// floating-point watch does it, through the build's flags file: MinGW's <cfenv>
+// would spend most of the sweep's time in its own checks. The fence keeps the
+// stretch's stores, and so its roundings, before the read.
+void clear_stop_flags() { clear_hardware_fp_flags(); }
+
+int raised_stop_flags() {
+  std::atomic_signal_fence(std::memory_order_seq_cst);
+  return hardware_fp_flags() & STOPS;
+}
 
 enum class op { add, subtract, multiply, divide };
 const char* const OP_NAMES[] = {"+", "-", "*", "/"};
@@ -73,12 +87,12 @@ class SoftExtendedTest : public ::testing::Test {
 // compiler neither folds the operation nor moves it from between the flag calls.
 long double hardware_binary(op o, long double a, long double b, int* flags) {
   volatile long double x = a, y = b;
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clear_stop_flags();
   volatile long double result = o == op::add        ? x + y
                                 : o == op::subtract ? x - y
                                 : o == op::multiply ? x * y
                                                     : x / y;
-  *flags = std::fetestexcept(STOPS);
+  *flags = raised_stop_flags();
   return result;
 }
 
@@ -108,9 +122,9 @@ long double check_binary(op o, long double a, long double b) {
 template <class T>
 void check_narrowing(long double a) {
   volatile long double x = a;
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clear_stop_flags();
   volatile T hard = static_cast<T>(x);
-  const int hard_flags = std::fetestexcept(STOPS);
+  const int hard_flags = raised_stop_flags();
   soft_fp_flags = 0;
   const T soft = static_cast<T>(to_soft(a));
   const int soft_flags = soft_fp_flags & STOPS;
@@ -126,9 +140,9 @@ void check_narrowing(long double a) {
 template <class T>
 long double check_widening(T value) {
   volatile T x = value;
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clear_stop_flags();
   volatile long double hard = static_cast<long double>(x);
-  const int hard_flags = std::fetestexcept(STOPS);
+  const int hard_flags = raised_stop_flags();
   soft_fp_flags = 0;
   const long double soft = from_soft(soft_extended(static_cast<T>(x)));
   const int soft_flags = soft_fp_flags & STOPS;
@@ -153,9 +167,9 @@ void check_float_operand(long double a, float b) {
     // The float widens inside the watched stretch, as it does in the formulas.
     volatile long double x = a;
     volatile float y = b;
-    std::feclearexcept(FE_ALL_EXCEPT);
+    clear_stop_flags();
     volatile long double hard_result = o == op::add ? x + y : x - y;
-    const int hard_flags = std::fetestexcept(STOPS);
+    const int hard_flags = raised_stop_flags();
     const long double hard = hard_result;
     soft_fp_flags = 0;
     const long double soft = from_soft(o == op::add ? to_soft(a) + b : to_soft(a) - b);
@@ -173,21 +187,23 @@ void check_float_operand(long double a, float b) {
 void check_float_sum(float a, float b) {
   if (both_nan(a, b)) return;
   volatile float x = a, y = b;
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clear_stop_flags();
   volatile float hard_float = static_cast<float>(static_cast<long double>(x) + y);
-  const int hard_float_flags = std::fetestexcept(STOPS);
-  std::feclearexcept(FE_ALL_EXCEPT);
+  const int hard_float_flags = raised_stop_flags();
+  clear_stop_flags();
   volatile double hard_double = static_cast<double>(static_cast<long double>(x) + y);
-  const int hard_double_flags = std::fetestexcept(STOPS);
+  const int hard_double_flags = raised_stop_flags();
 
-  std::feclearexcept(FE_ALL_EXCEPT);
+  // The soft sums take the volatile operands and store to volatile results, so that
+  // their hardware arithmetic stays between the clear and the read.
+  clear_stop_flags();
   soft_fp_flags = 0;
-  const float soft_float = float_sum_to_float(a, b);
-  const int soft_float_flags = (std::fetestexcept(STOPS) | soft_fp_flags) & STOPS;
-  std::feclearexcept(FE_ALL_EXCEPT);
+  volatile float soft_float = float_sum_to_float(x, y);
+  const int soft_float_flags = (raised_stop_flags() | soft_fp_flags) & STOPS;
+  clear_stop_flags();
   soft_fp_flags = 0;
-  const double soft_double = float_sum_to_double(a, b);
-  const int soft_double_flags = (std::fetestexcept(STOPS) | soft_fp_flags) & STOPS;
+  volatile double soft_double = float_sum_to_double(x, y);
+  const int soft_double_flags = (raised_stop_flags() | soft_fp_flags) & STOPS;
   if (raw_bits<float>(hard_float) != raw_bits(soft_float) || hard_float_flags != soft_float_flags ||
       raw_bits<double>(hard_double) != raw_bits(soft_double) || hard_double_flags != soft_double_flags) {
     checks.fail("float sum " + std::to_string(raw_bits(a)) + " + " + std::to_string(raw_bits(b)) +
@@ -205,13 +221,13 @@ void check_product_to_float(double a, float b) {
   if (both_nan(a, b)) return;
   volatile double x = a;
   volatile float y = b;
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clear_stop_flags();
   volatile float hard = static_cast<float>(static_cast<long double>(x) * y);
-  const int hard_flags = std::fetestexcept(STOPS);
-  std::feclearexcept(FE_ALL_EXCEPT);
+  const int hard_flags = raised_stop_flags();
+  clear_stop_flags();
   soft_fp_flags = 0;
-  const float soft = product_to_float(a, b);
-  const int soft_flags = (std::fetestexcept(STOPS) | soft_fp_flags) & STOPS;
+  volatile float soft = product_to_float(x, y);
+  const int soft_flags = (raised_stop_flags() | soft_fp_flags) & STOPS;
   if (raw_bits<float>(hard) != raw_bits(soft) || hard_flags != soft_flags) {
     checks.fail("product " + std::to_string(raw_bits(a)) + " * float " + std::to_string(raw_bits(b)) +
                 ": hardware " + std::to_string(raw_bits<float>(hard)) + " flags " +

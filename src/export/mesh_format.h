@@ -12,7 +12,8 @@
 enum solid_kind : int { SPHERES = 0, CONES = 1, POLYGONS = 2 };
 constexpr int KINDS = 3;
 constexpr const char* KIND_NAMES[KINDS] = {"spheres", "cones", "polygons"};
-// The colours of the POV-Ray scene's three textures, linear RGB.
+// The three kinds' colours, linear RGB: the POV-Ray scene's textures and every
+// mesh's materials.
 constexpr double KIND_COLOURS[KINDS][3] = {{0.86, 0.32, 0.22}, {0.25, 0.45, 0.80}, {0.92, 0.78, 0.36}};
 
 struct kind_totals {

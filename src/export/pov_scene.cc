@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "export/geometry.h"
+#include "export/mesh_format.h"
 
 namespace {
 
@@ -151,15 +153,25 @@ void put_vector(output_buffer& out, vec3 p) {
   out.put('>');
 }
 
-const char TEXTURES[] =
-    "// Restyle each kind of object here.\n"
-    "#declare Orbiform_Finish = finish { ambient 0.12 diffuse 0.75 specular 0.35 roughness 0.02 }\n"
-    "#declare Orbiform_Sphere_Texture = texture { pigment { color rgb <0.86, 0.32, 0.22> } finish { "
-    "Orbiform_Finish } }\n"
-    "#declare Orbiform_Cone_Texture = texture { pigment { color rgb <0.25, 0.45, 0.80> } finish { "
-    "Orbiform_Finish } }\n"
-    "#declare Orbiform_Polygon_Texture = texture { pigment { color rgb <0.92, 0.78, 0.36> } finish { "
-    "Orbiform_Finish } }\n\n";
+// One texture per kind of solid, in the colours the meshes carry too
+// (export/mesh_format.h), with two decimals.
+std::string texture_declarations() {
+  const char* const names[KINDS] = {"Sphere", "Cone", "Polygon"};
+  std::string text =
+      "// Restyle each kind of object here.\n"
+      "#declare Orbiform_Finish = finish { ambient 0.12 diffuse 0.75 specular 0.35 roughness 0.02 }\n";
+  for (int k = 0; k < KINDS; ++k) {
+    char line[160];
+    std::snprintf(
+        line, sizeof line,
+        "#declare Orbiform_%s_Texture = texture { pigment { color rgb <%.2f, %.2f, %.2f> } finish { "
+        "Orbiform_Finish } }\n",
+        names[k], KIND_COLOURS[k][0], KIND_COLOURS[k][1], KIND_COLOURS[k][2]);
+    text += line;
+  }
+  return text + "\n";
+}
+const std::string TEXTURES = texture_declarations();
 
 // The camera and lights, for any image size: the picture's narrower side sees 40 degrees; the
 // camera stands back along its forward axis until the extent's near face fits

@@ -5,3 +5,5 @@
 #include <cfenv>
 
 inline int hardware_fp_flags() { return std::fetestexcept(FE_ALL_EXCEPT); }
+
+inline void clear_hardware_fp_flags() { std::feclearexcept(FE_ALL_EXCEPT); }

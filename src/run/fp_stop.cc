@@ -23,7 +23,7 @@ const char* fp_error_kind(int flags) {
 }  // namespace
 
 void start_fp_watch() {
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clear_hardware_fp_flags();
   soft_fp_flags = 0;
 }
 
@@ -50,9 +50,9 @@ bool begin_fast_pass() {
 
 void begin_exact_pass() {
   fp_pass_is_exact = true;
-  // The fast pass began with these clear, so clearing them gives the exact pass the
-  // state the fast one began with.
-  std::feclearexcept(STOPPING_FP_FLAGS);
+  // The fast pass began with the flags clear, so clearing them gives the exact pass
+  // the state the fast one began with.
+  clear_hardware_fp_flags();
   soft_fp_flags &= ~STOPPING_FP_FLAGS;
   rewind_output();
 }

@@ -76,8 +76,8 @@ void make_spheres(int16_t ctds) {
         count_coordinate(ctds);
         run.sphere_count += 1;
         // The first three spheres of the run never get a cone, nor does the first
-        // position of a ring.
-        // Its apex is the point before on the ring, whose centre is the same sum.
+        // position of a ring. The apex is the point before on the ring: its centre
+        // is the same sum of the same point and offset, so it is taken, not summed again.
         if (run.sphere_count > 3 && smooth && ring_position != 0) {
           write_cone(centre.x, centre.y, centre.z, individual_radius, prev_centre.x, prev_centre.y,
                      prev_centre.z, individual_radius, ring_position, ring_position - 1);
