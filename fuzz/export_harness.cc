@@ -1,13 +1,21 @@
 // AFL++ harness over orbiform-export's reading and writing: any bytes either read
 // as a whole "sphere.vo", and then export to every format, or are refused with a
-// line number. Anything else (another exception, a crash, a hang) is a finding.
-// Inputs are bounded here: at most 64 KiB, meshes at the lowest resolution.
+// line number. A case whose first line starts with "#!" is a command line
+// instead: its words after "#!" are the arguments, the rest of the case is the
+// file "in.vo", and the command must end with status 0, 1 or 2 and leave no
+// temporary file. Anything else (another exception, a crash, a hang) is a
+// finding. Inputs are bounded here: at most 1 MiB, meshes at the lowest
+// resolution, files only in the working directory.
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
+#include <vector>
+
+#include "export/export_command.h"
 
 #include "export/mesh_format.h"
 #include "export/mesh_formats.h"
@@ -68,6 +76,40 @@ void export_both(const std::string& bytes) {
   }
 }
 
+// Runs the command line of the case's first line over the rest as in.vo.
+void run_command_line(const std::string& bytes) {
+  const size_t line_end = std::min(bytes.find('\n'), bytes.size());
+  std::vector<std::string> words = {"orbiform-export"};
+  for (size_t at = 2; at < line_end;) {
+    const size_t end = std::min(bytes.find(' ', at), line_end);
+    if (end > at) {
+      std::string word = bytes.substr(at, end - at);
+      // Paths stay in the working directory, and meshes small.
+      std::replace(word.begin(), word.end(), '/', '_');
+      if (word.compare(0, 12, "--resolution") == 0) word = "--resolution=3";
+      words.push_back(word);
+    }
+    at = end + 1;
+  }
+  {
+    std::FILE* file = std::fopen("in.vo", "wb");
+    if (file == nullptr) std::abort();
+    const std::string rest = line_end < bytes.size() ? bytes.substr(line_end + 1) : "";
+    std::fwrite(rest.data(), 1, rest.size(), file);
+    std::fclose(file);
+  }
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(&word[0]);
+  argv.push_back(nullptr);
+  const int status = export_command(int(argv.size() - 1), argv.data());
+  if (status < 0 || status > 2) std::abort();
+  for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    if (entry.path().filename().string().find(".partial") != std::string::npos) std::abort();
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
 }  // namespace
 
 __AFL_FUZZ_INIT();
@@ -77,8 +119,13 @@ int main() {
   __AFL_INIT();
   const unsigned char* buffer = __AFL_FUZZ_TESTCASE_BUF;
   while (__AFL_LOOP(10000)) {
-    const size_t length = std::min<size_t>(__AFL_FUZZ_TESTCASE_LEN, 65536);
-    export_both(std::string(reinterpret_cast<const char*>(buffer), length));
+    const size_t length = std::min<size_t>(__AFL_FUZZ_TESTCASE_LEN, 1 << 20);
+    const std::string bytes(reinterpret_cast<const char*>(buffer), length);
+    if (bytes.compare(0, 2, "#!") == 0) {
+      run_command_line(bytes);
+    } else {
+      export_both(bytes);
+    }
   }
   return 0;
 }

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Fuzzes with AFL++, under AddressSanitizer, for the given number of seconds in
 # all (default 600): two thirds on the tool's whole input (options and dialogue,
-# from fuzz/corpus), one third on orbiform-export's input file (from the golden
-# files of tests/golden). Prints what each run did, and exits 1 when it found a
-# crash or a hang; those stay under build/fuzz/findings-NAME/default/crashes and
+# from fuzz/corpus), one third on orbiform-export's input file and command line
+# (from the golden files of tests/golden and fuzz/export_corpus). Prints what
+# each run did, and exits 1 when it found a crash or a hang; those stay under build/fuzz/findings-NAME/default/crashes and
 # hangs, each a test case to replay with the harness, e.g.
 #   (cd a-scratch-directory && build/fuzz/fuzz/orbiform_dialogue_harness < CASE)
 # Needs Debian's afl++ (which brings clang).
@@ -43,5 +43,10 @@ fuzz() {
 }
 
 fuzz dialogue $((seconds * 2 / 3)) "$root/fuzz/corpus" orbiform_dialogue_harness -x "$root/fuzz/dialogue.dict"
-fuzz export $((seconds / 3)) "$root/tests/golden" orbiform_export_harness
+# The exporter's cases: the golden files, command lines over them and a file
+# longer than the reader's buffer.
+export_corpus=$(mktemp -d)
+cp "$root"/tests/golden/*.vo "$root"/fuzz/export_corpus/* "$export_corpus"
+fuzz export $((seconds / 3)) "$export_corpus" orbiform_export_harness
+rm -rf "$export_corpus"
 exit $found

@@ -47,8 +47,6 @@ inline dd mul(const split_dd& a, const split_dd& b) {
 
 inline dd mul(const split_dd& a, dd b) { return mul(a, split(b)); }
 
-inline dd mul(dd a, dd b) { return mul(split(a), split(b)); }
-
 // For sums without cancellation (|a + b| not far below max(|a|, |b|)). Adding a
 // double is accurate whatever the cancellation.
 inline dd add(dd a, dd b) {
