@@ -25,8 +25,6 @@ command_result export_file(const std::string& input, const std::string& output,
   return run_export(arguments);
 }
 
-bool exists(const std::string& path) { return std::filesystem::exists(path); }
-
 // Small runs of every shape and look, in both dialects.
 struct shape_run {
   const char* name;
