@@ -131,7 +131,6 @@ int cannot_read(const std::string& input, const char* reason) {
   return 1;
 }
 
-
 // The directory that will hold path.
 std::string directory_of(const std::string& path) {
   const std::string parent = std::filesystem::path(path).parent_path().string();

@@ -22,41 +22,79 @@ namespace {
 constexpr size_t SPHERE_WORDS = 4, CONE_WORDS = 8, PLATE_WORDS = 13;
 static_assert(sizeof(sphere_record) == SPHERE_WORDS * sizeof(uint64_t), "a sphere's key is its four numbers");
 static_assert(sizeof(cone_record) == CONE_WORDS * sizeof(uint64_t), "a cone's key is its eight numbers");
+constexpr size_t KEY_WORDS[KINDS] = {SPHERE_WORDS, CONE_WORDS, PLATE_WORDS};
 
-// The words of numbers bit for bit, but for the sign of zero: "-0.000" in the
-// file is the same place as "0.000", and its solid the same solid.
-void key_words(const double* numbers, size_t n, uint64_t* key) {
+// The key a solid is known by: its numbers' bits, but for the sign of zero
+// ("-0.000" in the file is the same place as "0.000", and its solid the same
+// solid). Where every number is a whole count of thousandths within 32 bits, as
+// the file spells nearly all, the key is those counts, two to a word: half the
+// memory, and exact, since no other double has the same count.
+struct solid_key {
+  uint64_t words[PLATE_WORDS];
+  bool compact;
+};
+
+void key_of_numbers(const double* numbers, size_t n, solid_key& key) {
+  key.compact = true;
+  int32_t thousandths[PLATE_WORDS + 1] = {};
+  for (size_t i = 0; i < n && key.compact; ++i) {
+    const double scaled = numbers[i] * 1000;
+    if (!(std::fabs(scaled) < 2147483647.0)) {
+      key.compact = false;
+    } else {
+      // Any rounding serves: the check below keeps only exact counts.
+      thousandths[i] = int32_t(scaled + (scaled < 0 ? -0.5 : 0.5));
+      key.compact = double(thousandths[i]) / 1000 == numbers[i];
+    }
+  }
+  if (key.compact) {
+    for (size_t w = 0; w < (n + 1) / 2; ++w)
+      key.words[w] = uint64_t(uint32_t(thousandths[2 * w])) | uint64_t(uint32_t(thousandths[2 * w + 1]))
+                                                                  << 32;
+    return;
+  }
   for (size_t i = 0; i < n; ++i) {
     const double number = numbers[i] + 0.0;
-    std::memcpy(&key[i], &number, sizeof number);
+    std::memcpy(&key.words[i], &number, sizeof number);
   }
 }
 
-// The key each solid is known by, in PLATE_WORDS words at most.
-void key_of(const sphere_record& s, uint64_t* key) {
+void key_of(const sphere_record& s, solid_key& key) {
   double numbers[SPHERE_WORDS];
   std::memcpy(numbers, &s, sizeof s);
-  key_words(numbers, SPHERE_WORDS, key);
+  key_of_numbers(numbers, SPHERE_WORDS, key);
 }
 
 // A cone by its two ends in a fixed order, so a cone written from either end is
 // one solid.
-void key_of(const cone_record& c, uint64_t* key) {
+void key_of(const cone_record& c, solid_key& key) {
   double numbers[CONE_WORDS];
   std::memcpy(numbers, &c, sizeof c);
-  uint64_t reversed[CONE_WORDS];
-  key_words(numbers, CONE_WORDS, key);
-  std::rotate_copy(key, key + CONE_WORDS / 2, key + CONE_WORDS, reversed);
-  if (std::lexicographical_compare(reversed, reversed + CONE_WORDS, key, key + CONE_WORDS))
-    std::copy(reversed, reversed + CONE_WORDS, key);
+  uint64_t bits[CONE_WORDS], reversed[CONE_WORDS];
+  for (size_t i = 0; i < CONE_WORDS; ++i) {
+    const double number = numbers[i] + 0.0;
+    std::memcpy(&bits[i], &number, sizeof number);
+  }
+  std::rotate_copy(bits, bits + CONE_WORDS / 2, bits + CONE_WORDS, reversed);
+  if (std::lexicographical_compare(reversed, reversed + CONE_WORDS, bits, bits + CONE_WORDS))
+    std::rotate(numbers, numbers + CONE_WORDS / 2, numbers + CONE_WORDS);
+  key_of_numbers(numbers, CONE_WORDS, key);
 }
 
 // A plate by its outline: its corner count and corners, zeros after.
-void key_of(const plate_outline& p, uint64_t* key) {
+void key_of(const plate_outline& p, solid_key& key) {
   double numbers[PLATE_WORDS] = {double(p.size())};
   std::memcpy(numbers + 1, p.corner, p.size() * sizeof(vec3));
-  key_words(numbers, PLATE_WORDS, key);
+  key_of_numbers(numbers, PLATE_WORDS, key);
 }
+
+// A kind's two tables: of compact keys, and of the few keys in full.
+struct kind_tables {
+  kind_tables(size_t words, merge_budget& budget, const hash_key& key)
+      : compact((words + 1) / 2, budget, key), full(words, budget, key) {}
+  record_set compact, full;
+  record_set& of(const solid_key& key) { return key.compact ? compact : full; }
+};
 
 class solid_feed : public solid_sink {
  public:
@@ -65,8 +103,17 @@ class solid_feed : public solid_sink {
       : options_(options),
         format_(format),
         unit_(unit),
-        seen_{record_set(SPHERE_WORDS, budget, key), record_set(CONE_WORDS, budget, key),
-              record_set(PLATE_WORDS, budget, key)} {}
+        seen_{kind_tables(SPHERE_WORDS, budget, key), kind_tables(CONE_WORDS, budget, key),
+              kind_tables(PLATE_WORDS, budget, key)} {}
+
+  // The most solids of each kind the input may hold, from its totals: the
+  // tables are made once at that size.
+  void expect(const uint64_t* most) {
+    if (options_.keep_duplicates || replaying_) return;
+    for (int k = 0; k < KINDS; ++k) {
+      if (wanted(solid_kind(k))) seen_[k].compact.expect(most[k]);
+    }
+  }
 
   // A pass over the solids of one kind, or of all (kind < 0), counting or writing.
   // A writing pass after a counting pass takes the counting pass's word on which
@@ -78,7 +125,8 @@ class solid_feed : public solid_sink {
     totals_ = mesh_totals{};
     replaying_ = counted_before && !counting;
     for (int k = 0; k < KINDS; ++k) {
-      seen_[k].clear();
+      seen_[k].compact.clear();
+      seen_[k].full.clear();
       records_[k] = 0;
       next_first_[k] = 0;
       if (!replaying_) firsts_[k].clear();
@@ -127,9 +175,9 @@ class solid_feed : public solid_sink {
   template <typename Record>
   void look_ahead(solid_kind kind, const Record& record) {
     if (options_.keep_duplicates || replaying_ || !wanted(kind)) return;
-    uint64_t key[PLATE_WORDS];
+    solid_key key;
     key_of(record, key);
-    seen_[kind].prefetch(key);
+    seen_[kind].of(key).prefetch(key.words);
   }
 
  private:
@@ -157,9 +205,9 @@ class solid_feed : public solid_sink {
       totals_.merged += !first;
       return first;
     }
-    uint64_t key[PLATE_WORDS];
+    solid_key key;
     key_of(record, key);
-    const record_set::outcome outcome = seen_[kind].insert(key);
+    const record_set::outcome outcome = seen_[kind].of(key).insert(key.words);
     if (outcome == record_set::SEEN) {
       ++totals_.merged;
       return false;
@@ -191,7 +239,7 @@ class solid_feed : public solid_sink {
   const export_options& options_;
   mesh_format& format_;
   const unit_solids& unit_;
-  record_set seen_[KINDS];
+  kind_tables seen_[KINDS];
   std::vector<uint64_t> firsts_[KINDS];  // in a counting pass: the numbers of the records seen first
   uint64_t records_[KINDS] = {};         // of the pass, by kind
   size_t next_first_[KINDS] = {};
@@ -251,6 +299,11 @@ mesh_totals read_pass(const vo_source& input, const std::vector<solid_feed*>& fe
     aheads.push_back(std::make_unique<feed_ahead>(*feeds[i]));
     pipes.push_back(
         std::make_unique<record_pipe>(*filters[i], feeds[i]->looks_ahead() ? aheads[i].get() : nullptr));
+  }
+  vo_summary most;
+  if (input.totals_ahead(most)) {
+    const uint64_t per_kind[KINDS] = {uint64_t(most.spheres), uint64_t(most.cones), uint64_t(most.polygons)};
+    for (solid_feed* feed : feeds) feed->expect(per_kind);
   }
   record_pipe* by_kind[KINDS];
   for (int k = 0; k < KINDS; ++k) by_kind[k] = pipes[feeds.size() == 1 ? 0 : size_t(k)].get();

@@ -65,6 +65,10 @@ class vo_source {
   vo_source(std::FILE* file, bool regular);
 
   bool rereadable() const { return file_ == nullptr || seekable_; }
+  // The records the file's totals line counts, read from its end before the
+  // rest where it can seek (totals_ahead.cc): for sizing, not for trust, since
+  // the reading checks them. False for a pipe or a file without them.
+  bool totals_ahead(vo_summary& totals) const;
   // Throws input_error for a second read of what cannot be read again.
   vo_summary read(record_sink& sink) const;
 
