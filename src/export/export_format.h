@@ -12,6 +12,7 @@ struct export_options {
   bool camera = true;            // a POV-Ray scene of its own, or declarations to #include
   double scale = 1;              // units of a mesh per unit of the file
   bool keep_duplicates = false;  // a mesh solid for every record, repeated ones too
+  bool instances = false;        // a .glb's spheres and cylinders as instances of one unit solid
   std::string material_library;  // the name of the .mtl an OBJ refers to
 };
 

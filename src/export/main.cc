@@ -25,7 +25,7 @@ struct output_format {
 
 const output_format FORMATS[] = {
     {".pov", write_pov},  {".obj", export_obj}, {".glb", export_glb},
-    {".stl", export_stl}, {".ply", export_ply},
+    {".stl", export_stl}, {".ply", export_ply}, {".html", export_html},
 };
 
 const char USAGE[] =
@@ -33,7 +33,8 @@ const char USAGE[] =
     "  Reads INPUT, a sphere.vo of either dialect, and writes OUTPUT by the end of\n"
     "  its name, in any case: .pov (POV-Ray scene), .obj (Wavefront OBJ, and its\n"
     "  materials in a .mtl beside it), .glb (glTF 2.0 binary, y up), .stl (binary\n"
-    "  STL, z up) or .ply (binary PLY, z up).\n"
+    "  STL, z up), .ply (binary PLY, z up) or .html (a page that shows the shape\n"
+    "  in a browser, with nothing to install).\n"
     "  --resolution=N  segments around each sphere and cone in a mesh, 3 to 256\n"
     "                  (default 24)\n"
     "  --scale=F       units of a mesh per unit of INPUT (default 1), for example\n"
@@ -41,6 +42,9 @@ const char USAGE[] =
     "  --keep-duplicates\n"
     "                  a mesh solid for every record: without it, records repeated\n"
     "                  exactly become one solid\n"
+    "  --instances     a .glb's spheres and cylinders as instances of one unit\n"
+    "                  sphere and cylinder (EXT_mesh_gpu_instancing): far smaller,\n"
+    "                  for clients that read the extension, such as three.js\n"
     "  --no-camera     a .pov of declarations only, for #include in a scene of one's\n"
     "                  own: object { Orbiform_Shape }\n"
     "  --help          this text\n"
@@ -176,6 +180,8 @@ int main(int argc, char** argv) {
       options.scale = parse_scale(argv[i] + 8);
     } else if (word == "--keep-duplicates") {
       options.keep_duplicates = true;
+    } else if (word == "--instances") {
+      options.instances = true;
     } else if (word == "--no-camera") {
       options.camera = false;
     } else {
@@ -189,6 +195,7 @@ int main(int argc, char** argv) {
     for (const output_format& f : FORMATS) known += std::string(known.empty() ? "" : " or ") + f.extension;
     usage_error("OUTPUT must end in " + known);
   }
+  if (options.instances && format->write != export_glb) usage_error("--instances is for a .glb OUTPUT");
   if (!input_readable(input)) return cannot_read(input, std::strerror(errno != 0 ? errno : EIO));
   // An OBJ's materials: a .mtl of the same name beside it.
   std::string materials;
