@@ -339,7 +339,10 @@ void main() {
 
     const gl = canvas.getContext('webgl2', { antialias: true, preserveDrawingBuffer: true });
     if (!gl) return fail('This browser cannot show the shape: it has no WebGL2.');
+    // Marks for a look at the load in a browser's tools: the data read, then drawn.
+    performance.mark('orbiform-read');
     const solids = await readSolids(counts);
+    performance.mark('orbiform-draw');
     say(`Drawing ${instanced}\u2026`);
     await nextFrame();
 
