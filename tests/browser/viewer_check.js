@@ -1,8 +1,8 @@
 // Opens each of the exporter's .html pages named on the command line in headless
 // Chromium and checks what a user sees: the shape's pixels in the middle of the
-// picture and none at its border, no error logged, a drag that turns the view,
-// each kind's toggle taking away that kind's pixels, and a saved PNG that holds
-// the view. Prints one line per check; exits 1 when any fails, 2 when the
+// picture and none at its border, in a wide and a tall window, no error logged,
+// a drag that turns the view, a double-click that frames it again, each kind's
+// toggle taking away that kind's pixels, and a saved PNG that holds the view. Prints one line per check; exits 1 when any fails, 2 when the
 // browser cannot be run.
 'use strict';
 const fs = require('fs');
@@ -198,6 +198,13 @@ async function checkPage(browser, file, report) {
   } finally {
     fs.rmSync(downloads, { recursive: true, force: true });
   }
+  // Framed in a tall window too, once it is framed again.
+  await page.setViewport({ width: 300, height: 560 });
+  await page.keyboard.press('f');
+  await settle(page);
+  const tall = await page.evaluate(pixelSummary);
+  check(tall.width === 300 && tall.centre > 0 && tall.border === 0, 'framed in a tall window (F)',
+    `${tall.width}x${tall.height}: ${tall.centre} pixels in the middle, ${tall.border} at the border`);
   check(errors.length === 0, 'no error logged', errors.join('; '));
   await context.close();
 }
