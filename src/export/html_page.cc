@@ -3,14 +3,14 @@
 // in) stand around the solids as 32-bit floats in base64, in script elements
 // the browser does not run: a sphere as its centre and radius, a cone as its
 // two ends and their radii, a plate as four corners (a triangle's last one
-// twice). The solids come in chunks of one kind as each kind's thread fills
-// them, so the page is written in one pass and memory stays flat; after them, a
+// twice). The solids come in chunks of one kind as they fill, in the order of
+// the file (one meshing thread, so that the page's bytes are the same on every
+// run), and the page is written in one pass with memory flat; after them, a
 // JSON element holds the counts, the bounds, the colours and the answers the
 // input's header echoes.
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -132,8 +132,6 @@ class page_writer : public mesh_format {
     }
   }
 
-  // Each kind fills its own chunks; only their writing is shared.
-  bool kinds_apart() const override { return true; }
   void begin(const mesh_totals&) override {}
   void solid(solid_kind, const solid_mesh&) override {}  // every solid is taken
 
@@ -197,7 +195,7 @@ class page_writer : public mesh_format {
     std::vector<float> floats;
     uint64_t solids = 0;
     double low[3], high[3];  // of every point, widened by its radius
-    std::string text;        // a chunk's element, made before the lock is taken
+    std::string text;        // a chunk's element
   };
 
   void add_number(kind_data& kind, double value) {
@@ -230,14 +228,12 @@ class page_writer : public mesh_format {
                   kind.floats.size() * sizeof(float));
     kind.text += "</script>\n";
     kind.floats.clear();
-    const std::lock_guard<std::mutex> lock(mutex_);
     out_.put(kind.text);
   }
 
   output_buffer& out_;
   const double scale_;
   kind_data kinds_[KINDS];
-  std::mutex mutex_;  // the output, which every kind's chunks share
 };
 
 // The page's text from start to the next marker, which it replaces by with.
