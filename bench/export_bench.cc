@@ -4,9 +4,13 @@
 // that of a small file's export. Checks that every record is accounted for.
 // Then the binary meshes' bytes per second against cat's, side by side.
 //
-//   export_bench [--repeat N] [--quick] [--meshes] [DIRECTORY]
+// Then the viewer page and the instanced .glb against the plain .glb: export
+// time, bytes, and the page's load to its first frame in headless Chromium.
 //
-// --meshes runs only the comparison of the binary meshes with cat.
+//   export_bench [--repeat N] [--quick] [--meshes] [--viewer] [DIRECTORY]
+//
+// --meshes runs only the comparison of the binary meshes with cat, --viewer
+// only that of the page and the instanced .glb.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -201,18 +205,94 @@ void mesh_throughput(int repeat, const std::string& dir, bool quick) {
   }
 }
 
+// The solids and merged duplicates a summary's "(S spheres, C cones, P polygons;
+// M duplicates merged)" counts, with the records it left out.
+long long records_said(const std::string& said) {
+  const size_t spheres = said.rfind(" spheres, ");
+  if (spheres == std::string::npos) fail("no solids in: " + said);
+  const size_t start = said.find_last_not_of("0123456789", spheres - 1) + 1;
+  const long long solids =
+      std::atoll(said.c_str() + start) + number_after(said, " spheres, ") + number_after(said, " cones, ");
+  const long long merged = said.find("duplicates merged") == std::string::npos ? 0 : number_after(said, "; ");
+  const size_t without = said.find(" without volume");
+  const long long left_out =
+      without == std::string::npos ? 0 : std::atoll(said.c_str() + said.rfind('(', without) + 1);
+  return solids + merged + left_out;
+}
+
+// The viewer page and the instanced .glb of a large smooth SPHERES run against
+// the plain .glb: processor time and bytes of each export (best of repeat), and
+// the page's load from its start to the first frame drawn in headless Chromium
+// (tests/browser/load_time.js, when node, chromium and its packages are there).
+// A plain .glb at the default resolution is larger than the 4 GiB a .glb can
+// hold: the plain and instanced files are compared at --resolution 8 too.
+void viewer_formats(int repeat, const std::string& dir, bool quick) {
+  const std::string n = quick ? "100" : "1000";
+  const scenario s{"SPHERES " + n + "x" + n + " smooth", "", "s" + n + "\n" + n + "\n1\n10\n0 0 0\nS", {}};
+  long long records = 0;
+  make_file(1, dir, s, records);
+  std::printf("\n%s, %lld records: the viewer page and the instanced .glb against the plain .glb\n",
+              s.name.c_str(), records);
+  std::printf("%-30s %10s %12s %9s %10s %14s\n", "format", "export s", "bytes", "/plain", "peak KiB",
+              "first frame s");
+  struct viewer_case {
+    const char* label;
+    const char* output;
+    std::vector<const char*> options;
+  };
+  const viewer_case cases[] = {
+      {".glb --resolution 8", "plain8.glb", {"--resolution=8"}},
+      {".glb --instances --resolution 8", "instanced8.glb", {"--instances", "--resolution=8"}},
+      {".glb --instances", "instanced.glb", {"--instances"}},
+      {".html", "shape.html", {}},
+  };
+  long long plain_bytes = 0;
+  for (const viewer_case& c : cases) {
+    std::vector<std::string> command = {EXPORT_BIN};
+    command.insert(command.end(), c.options.begin(), c.options.end());
+    command.push_back("sphere.vo");
+    command.push_back(c.output);
+    const run_figures exported = best_of(repeat, dir, command, "");
+    if (records_said(exported.out) != records)
+      fail("the export does not account for every record: " + exported.out);
+    const long long bytes = file_size(dir + "/" + c.output);
+    if (plain_bytes == 0) plain_bytes = bytes;
+    std::string first_frame = "-";
+    if (std::strcmp(c.output, "shape.html") == 0) {
+      const std::string command_line =
+          std::string("node '") + BROWSER_DIR + "/load_time.js' '" + dir + "/" + c.output + "' 2>&1";
+      if (std::FILE* pipe = popen(command_line.c_str(), "r")) {
+        char line[256] = "";
+        std::string said;
+        while (std::fgets(line, sizeof line, pipe)) said += line;
+        const int status = pclose(pipe);
+        const size_t at = said.find("first frame s: ");
+        first_frame = status == 0 && at != std::string::npos
+                          ? said.substr(at + 15, said.find('\n', at) - at - 15)
+                          : "(no browser)";
+      }
+    }
+    std::printf("%-30s %10.3f %12lld %8.1fx %10ld %14s\n", c.label, exported.seconds, bytes,
+                double(plain_bytes) / double(bytes), exported.peak_kib, first_frame.c_str());
+    std::fflush(stdout);
+    unlink((dir + "/" + c.output).c_str());
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "--peak-of") == 0) return report_peak_of(argv + 2);
   int repeat = 3;
-  bool quick = false, meshes_only = false;
+  bool quick = false, meshes_only = false, viewer_only = false;
   std::string base = "/tmp";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
       repeat = std::max(1, std::atoi(argv[++i]));
     } else if (std::strcmp(argv[i], "--meshes") == 0) {
       meshes_only = true;
+    } else if (std::strcmp(argv[i], "--viewer") == 0) {
+      viewer_only = true;
     } else if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
       repeat = 1;
@@ -250,8 +330,9 @@ int main(int argc, char** argv) {
       {"SPIRALS 1 turn of " + u, "", "pf1\n" + u + "\n1\n2\n1\n10\n0 0 0\nS", {MESH}},
   };
 
-  if (meshes_only) {
-    mesh_throughput(repeat, dir, quick);
+  if (meshes_only || viewer_only) {
+    if (meshes_only) mesh_throughput(repeat, dir, quick);
+    if (viewer_only) viewer_formats(repeat, dir, quick);
     for (const char* name : {"/sphere.vo", "/answers", "/stdout", "/peak"}) unlink((dir + name).c_str());
     rmdir(dir.c_str());
     return 0;
@@ -283,6 +364,7 @@ int main(int argc, char** argv) {
               large_records, large_export.peak_kib, small_records, small_export.peak_kib);
 
   mesh_throughput(repeat, dir, quick);
+  viewer_formats(repeat, dir, quick);
 
   for (const char* name : {"/sphere.vo", "/answers", "/stdout", "/peak"}) unlink((dir + name).c_str());
   rmdir(dir.c_str());

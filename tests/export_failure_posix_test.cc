@@ -235,7 +235,9 @@ TEST(ExportFailureTest, NamesBesideTheOutputAndTheInputItselfAreNeverWritten) {
     scratch_dir dir;
     c.make(dir);
     EXPECT_EQ(run_export_in(dir, c.arguments), c.status) << read_file(dir.file("said"));
-    if (c.status == 2) EXPECT_NE(read_file(dir.file("said")).find("is the input itself"), std::string::npos);
+    if (c.status == 2) {
+      EXPECT_NE(read_file(dir.file("said")).find("is the input itself"), std::string::npos);
+    }
     for (const auto& [name, bytes] : c.kept) EXPECT_EQ(read_file(dir.file(name)), bytes) << name;
     std::vector<std::string> left = partials(dir);
     left.erase(std::remove(left.begin(), left.end(), "x.pov.partial"), left.end());

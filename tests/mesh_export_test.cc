@@ -90,7 +90,9 @@ TEST(MeshExportTest, TheGltfValidatorReportsNoErrorAndNoWarning) {
       const char* options;
     } variants[] = {{"", "--resolution 12"},
                     {"_kept", "--keep-duplicates --resolution 5"},
-                    {"_mm", "--scale 25.4 --resolution 3"}};
+                    {"_mm", "--scale 25.4 --resolution 3"},
+                    {"_instanced", "--instances --resolution 12"},
+                    {"_instanced_kept", "--instances --keep-duplicates --scale 25.4 --resolution 3"}};
     for (const auto& variant : variants) {
       const std::string name = std::string(run.name) + variant.suffix + ".glb";
       const command_result exported = export_file(variant.options, dir.file("sphere.vo"), all.file(name));
@@ -220,6 +222,94 @@ TEST(MeshExportTest, EverySolidOfEveryShapeIsClosedOutwardAndDistinctWithTheReco
       EXPECT_LE(volume, records.total) << run.name << " " << format;
       if (records.solids > 0) {
         EXPECT_GT(volume, 0) << run.name << " " << format;
+      }
+    }
+  }
+}
+
+// A solid as its size and place, to match one file's solids with another's.
+struct solid_place {
+  double volume, area;  // signed volume; area of the triangles, plates' too
+  point3 centre;        // of its distinct positions
+  bool closed, outward;
+};
+
+std::vector<solid_place> places_of(const std::vector<read_mesh>& meshes) {
+  std::vector<solid_place> places;
+  for (const read_mesh& mesh : meshes) {
+    for (const solid_shape& solid : solids_of(mesh)) {
+      solid_place place{0, 0, {0, 0, 0}, is_closed(solid), normals_face_out(solid)};
+      if (solid.triangles.size() > 2) place.volume = signed_volume(solid);
+      for (const auto& t : solid.triangles) {
+        const point3 &a = solid.positions[t[0]], &b = solid.positions[t[1]], &c = solid.positions[t[2]];
+        const double u[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]},
+                     v[3] = {c[0] - a[0], c[1] - a[1], c[2] - a[2]};
+        place.area +=
+            0.5 * std::sqrt(std::pow(u[1] * v[2] - u[2] * v[1], 2) + std::pow(u[2] * v[0] - u[0] * v[2], 2) +
+                            std::pow(u[0] * v[1] - u[1] * v[0], 2));
+      }
+      for (const point3& p : solid.positions) {
+        for (size_t k = 0; k < 3; ++k) place.centre[k] += p[k] / float(solid.positions.size());
+      }
+      places.push_back(place);
+    }
+  }
+  return places;
+}
+
+TEST(MeshExportTest, TheInstancedGlbHoldsThePlainGlbsSolidsWithTheExtensionRequired) {
+  for (const shape_run& run : RUNS) {
+    for (const char* options : {"--resolution 12", "--resolution 5 --keep-duplicates --scale 25.4"}) {
+      scratch_dir dir;
+      ASSERT_EQ(run_tool_in(dir, run.input, run.options).status, 0) << run.name;
+      const command_result plain = export_to(dir, "plain.glb", options);
+      const command_result instanced = export_to(dir, "instanced.glb", std::string(options) + " --instances");
+      ASSERT_EQ(plain.status, 0) << plain.output;
+      ASSERT_EQ(instanced.status, 0) << instanced.output;
+      std::string problem;
+      const std::string plain_bytes = read_file(dir.file("plain.glb"));
+      const std::string bytes = read_file(dir.file("instanced.glb"));
+      const std::vector<read_mesh> plain_meshes = read_glb(plain_bytes, problem);
+      const std::vector<read_mesh> meshes = read_glb(bytes, problem);
+      EXPECT_EQ(problem, "") << run.name;
+      // Instances of spheres and cylinders, and the extension required exactly then.
+      long vertices = -1, faces = -1, instances = -1, spheres = -1, cones = -1;
+      const size_t at = instanced.output.find(": ", instanced.output.find("wrote "));
+      ASSERT_NE(at, std::string::npos) << instanced.output;
+      std::sscanf(instanced.output.c_str() + at,
+                  ": %ld vertices, %ld faces, %ld instances (%ld spheres, %ld cones", &vertices, &faces,
+                  &instances, &spheres, &cones);
+      long cylinders = 0;
+      for (const read_mesh& mesh : meshes)
+        cylinders += mesh.name == "cylinders" ? long(solids_of(mesh).size()) : 0;
+      EXPECT_EQ(instances, spheres + cylinders) << run.name << ": " << instanced.output;
+      const bool required =
+          bytes.find("\"extensionsRequired\":[\"EXT_mesh_gpu_instancing\"]") != std::string::npos;
+      EXPECT_EQ(required, instances > 0) << run.name;
+      // The same solids in the same places, closed and facing outward.
+      const std::vector<solid_place> want = places_of(plain_meshes);
+      std::vector<solid_place> got = places_of(meshes);
+      ASSERT_EQ(got.size(), want.size()) << run.name;
+      for (size_t i = 0; i < want.size(); ++i) {
+        // The instanced solid nearest this one in place and size.
+        const auto apart = [&](const solid_place& g) {
+          return std::hypot(g.centre[0] - want[i].centre[0], g.centre[1] - want[i].centre[1],
+                            g.centre[2] - want[i].centre[2]) +
+                 std::fabs(g.area - want[i].area);
+        };
+        const auto nearest =
+            std::min_element(got.begin(), got.end(),
+                             [&](const solid_place& a, const solid_place& b) { return apart(a) < apart(b); });
+        ASSERT_NE(nearest, got.end());
+        const solid_place match = *nearest;
+        got.erase(nearest);
+        const double size = std::sqrt(want[i].area);
+        for (size_t k = 0; k < 3; ++k)
+          EXPECT_NEAR(match.centre[k], want[i].centre[k], 1e-5 * size) << run.name;
+        EXPECT_NEAR(match.volume, want[i].volume, 1e-4 * std::fabs(want[i].volume)) << run.name << " " << i;
+        EXPECT_NEAR(match.area, want[i].area, 1e-4 * want[i].area) << run.name << " " << i;
+        EXPECT_EQ(match.closed, want[i].closed) << run.name << " " << i;
+        EXPECT_TRUE(match.outward) << run.name << " " << i;
       }
     }
   }

@@ -112,6 +112,63 @@ uint32_t u32(const std::string& bytes, size_t at) {
 // From y up back to the tool's axes: (x, y, z) of the file is (x, -z, y) of the tool.
 point3 from_y_up(point3 p) { return {p[0], -p[2], p[1]}; }
 
+point3 to_y_up(point3 p) { return {p[0], p[2], -p[1]}; }
+
+// A mesh of EXT_mesh_gpu_instancing's node: the mesh placed once for each
+// instance, by its TRANSLATION, ROTATION (a unit quaternion x, y, z, w) and
+// SCALE, in the file's axes; normals by the inverse transpose, made unit again.
+template <typename Elements>
+read_mesh instances_of(const read_mesh& unit, const json& attributes, Elements& elements, const json& doc,
+                       std::string& problem) {
+  std::vector<char> data[3];
+  const char* names[3] = {"TRANSLATION", "ROTATION", "SCALE"};
+  size_t count = 0;
+  for (int a = 0; a < 3; ++a) {
+    if (!attributes.has(names[a])) continue;
+    const json& accessor = doc["accessors"][size_t(attributes[names[a]].number)];
+    if (accessor["componentType"].number != 5126 || accessor["type"].text != (a == 1 ? "VEC4" : "VEC3"))
+      problem = "an instance attribute that is not float VEC3 (VEC4 for ROTATION)";
+    const size_t n = elements(accessor, a == 1 ? 4 : 3, 4, data[a]);
+    if (count != 0 && n != count) problem = "instance attributes of different counts";
+    count = n;
+  }
+  read_mesh placed;
+  placed.name = unit.name;
+  for (size_t i = 0; i < count; ++i) {
+    float t[3] = {0, 0, 0}, q[4] = {0, 0, 0, 1}, s[3] = {1, 1, 1};
+    if (!data[0].empty()) std::memcpy(t, &data[0][12 * i], 12);
+    if (!data[1].empty()) std::memcpy(q, &data[1][16 * i], 16);
+    if (!data[2].empty()) std::memcpy(s, &data[2][12 * i], 12);
+    if (std::fabs(double(q[0]) * q[0] + double(q[1]) * q[1] + double(q[2]) * q[2] + double(q[3]) * q[3] - 1) >
+        1e-6)
+      problem = "a ROTATION that is not a unit quaternion";
+    const double x = q[0], y = q[1], z = q[2], w = q[3];
+    const double m[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - z * w), 2 * (x * z + y * w)},
+                            {2 * (x * y + z * w), 1 - 2 * (x * x + z * z), 2 * (y * z - x * w)},
+                            {2 * (x * z - y * w), 2 * (y * z + x * w), 1 - 2 * (x * x + y * y)}};
+    const auto turn = [&](const double* v) {
+      point3 out;
+      for (int r = 0; r < 3; ++r) out[size_t(r)] = float(m[r][0] * v[0] + m[r][1] * v[1] + m[r][2] * v[2]);
+      return out;
+    };
+    const uint32_t first = uint32_t(placed.positions.size());
+    for (size_t v = 0; v < unit.positions.size(); ++v) {
+      const point3 p = to_y_up(unit.positions[v]), n = to_y_up(unit.normals[v]);
+      const double scaled[3] = {double(p[0]) * s[0], double(p[1]) * s[1], double(p[2]) * s[2]};
+      point3 at = turn(scaled);
+      for (int k = 0; k < 3; ++k) at[size_t(k)] += t[k];
+      double across[3] = {n[0] / double(s[0]), n[1] / double(s[1]), n[2] / double(s[2])};
+      const double length = std::sqrt(across[0] * across[0] + across[1] * across[1] + across[2] * across[2]);
+      for (double& c : across) c /= length;
+      placed.positions.push_back(from_y_up(at));
+      placed.normals.push_back(from_y_up(turn(across)));
+    }
+    for (const auto& triangle : unit.triangles)
+      placed.triangles.push_back({first + triangle[0], first + triangle[1], first + triangle[2]});
+  }
+  return placed;
+}
+
 }  // namespace
 
 std::vector<read_mesh> read_glb(const std::string& bytes, std::string& problem) {
@@ -202,6 +259,8 @@ std::vector<read_mesh> read_glb(const std::string& bytes, std::string& problem) 
         read.triangles.push_back(triangle);
       }
     }
+    const json& instancing = node["extensions"]["EXT_mesh_gpu_instancing"]["attributes"];
+    if (instancing.kind == json::OBJECT) read = instances_of(read, instancing, elements, doc, problem);
     meshes.push_back(read);
   }
   return meshes;

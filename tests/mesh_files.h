@@ -20,6 +20,7 @@ struct read_mesh {
 };
 
 // Each sets problem to what is wrong with the file's structure, or leaves it empty.
+// A glTF node of EXT_mesh_gpu_instancing is read as its mesh placed at every instance.
 std::vector<read_mesh> read_glb(const std::string& bytes, std::string& problem);
 read_mesh read_stl(const std::string& bytes, std::string& problem);
 read_mesh read_ply(const std::string& bytes, std::string& problem);

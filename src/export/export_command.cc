@@ -32,7 +32,7 @@ struct output_format {
 
 const output_format FORMATS[] = {
     {".pov", write_pov},  {".obj", export_obj}, {".glb", export_glb},
-    {".stl", export_stl}, {".ply", export_ply},
+    {".stl", export_stl}, {".ply", export_ply}, {".html", export_html},
 };
 
 const char USAGE[] =
@@ -40,7 +40,8 @@ const char USAGE[] =
     "  Reads INPUT, a sphere.vo of either dialect, and writes OUTPUT by the end of\n"
     "  its name, in any case: .pov (POV-Ray scene), .obj (Wavefront OBJ, and its\n"
     "  materials in a .mtl beside it), .glb (glTF 2.0 binary, y up), .stl (binary\n"
-    "  STL, z up) or .ply (binary PLY, z up).\n"
+    "  STL, z up), .ply (binary PLY, z up) or .html (a page that shows the shape\n"
+    "  in a browser, with nothing to install).\n"
     "  --resolution=N  segments around each sphere and cone in a mesh, 3 to 256\n"
     "                  (default 24)\n"
     "  --scale=F       units of a mesh per unit of INPUT (default 1), for example\n"
@@ -48,6 +49,9 @@ const char USAGE[] =
     "  --keep-duplicates\n"
     "                  a mesh solid for every record: without it, records repeated\n"
     "                  exactly become one solid\n"
+    "  --instances     a .glb's spheres and cylinders as instances of one unit\n"
+    "                  sphere and cylinder (EXT_mesh_gpu_instancing): far smaller,\n"
+    "                  for clients that read the extension, such as three.js\n"
     "  --merge-memory=MIB\n"
     "                  memory for finding repeated records (default 512); past it,\n"
     "                  further records are written unmerged\n"
@@ -172,7 +176,7 @@ int export_file(const std::string& input, const std::string& output, const outpu
   {
     output_buffer out(out_file.file(), nullptr);
     try {
-      result = format.write(vo_source(in, is_regular_file(in)), out, options);
+      result = format.write(vo_source(in, is_regular_file(in), input == "-" ? "" : input), out, options);
       read = true;
     } catch (const vo_error& error) {
       std::fprintf(stderr, "orbiform-export: %s:%zu: %s\n", input.c_str(), error.line(), error.what());
@@ -247,6 +251,8 @@ int parse_and_export(int argc, char** argv) {
       options.merge_bytes = parse_merge_memory(argv[i] + 15);
     } else if (word == "--keep-duplicates") {
       options.keep_duplicates = true;
+    } else if (word == "--instances") {
+      options.instances = true;
     } else if (word == "--no-camera") {
       options.camera = false;
     } else {
@@ -260,6 +266,7 @@ int parse_and_export(int argc, char** argv) {
     for (const output_format& f : FORMATS) known += std::string(known.empty() ? "" : " or ") + f.extension;
     usage_error("OUTPUT must end in " + known);
   }
+  if (options.instances && format->write != export_glb) usage_error("--instances is for a .glb OUTPUT");
   try {
     return export_file(input, output, *format, options);
   } catch (const std::bad_alloc&) {

@@ -9,11 +9,12 @@
 #include "export/vo_reader.h"
 
 struct export_options {
-  int resolution = 24;                         // segments around each sphere and cone in a mesh
-  bool camera = true;                          // a POV-Ray scene of its own, or declarations to #include
-  double scale = 1;                            // units of a mesh per unit of the file
-  bool keep_duplicates = false;                // a mesh solid for every record, repeated ones too
-  std::string material_library;                // the name of the .mtl an OBJ refers to
+  int resolution = 24;           // segments around each sphere and cone in a mesh
+  bool camera = true;            // a POV-Ray scene of its own, or declarations to #include
+  double scale = 1;              // units of a mesh per unit of the file
+  bool keep_duplicates = false;  // a mesh solid for every record, repeated ones too
+  bool instances = false;        // a .glb's spheres and cylinders as instances of one unit solid
+  std::string material_library;  // the name of the .mtl an OBJ refers to
   uint64_t merge_bytes = uint64_t(512) << 20;  // memory of the duplicate merging's tables
   uint64_t room = UINT64_MAX;                  // bytes free where the output goes
 };

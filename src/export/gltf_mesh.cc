@@ -7,12 +7,12 @@
 // numbers first and again, equally long, at the end.
 #include <algorithm>
 #include <cfloat>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "export/file_region.h"
+#include "export/gltf_parts.h"
 #include "export/mesh_export.h"
 #include "export/mesh_formats.h"
 
@@ -20,8 +20,6 @@ namespace {
 
 constexpr size_t VERTEX_BYTES = 6 * sizeof(float);
 constexpr size_t INDICES_AT_ONCE = 256;
-constexpr uint64_t HEADER_BYTES = 12, CHUNK_HEADER_BYTES = 8;
-constexpr int NUMBER_WIDTH = 24;  // "%.17g" of any float, which reads back as exactly that float
 
 struct kind_layout {
   bool present;
@@ -29,26 +27,6 @@ struct kind_layout {
   uint64_t vertex_offset, index_offset;  // in the BIN chunk
   float low[3], high[3];
 };
-
-void append(std::string& to, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void append(std::string& to, const char* format, ...) {
-  char text[512];
-  va_list args;
-  va_start(args, format);
-  const int n = std::vsnprintf(text, sizeof text, format, args);
-  va_end(args);
-  to.append(text, size_t(n));
-}
-
-void append_bound(std::string& to, const float* v) {
-  for (int i = 0; i < 3; ++i) append(to, "%s%*.17g", i ? "," : "", NUMBER_WIDTH, double(v[i]));
-}
-
-// Spaces to a 4-byte boundary, where the BIN chunk must start.
-std::string padded(std::string json) {
-  json.resize((json.size() + 3) / 4 * 4, ' ');
-  return json;
-}
 
 // The JSON of the layout, in the same length whatever the bounds hold.
 std::string json_of(const kind_layout* kinds, uint64_t bin_bytes) {
@@ -69,10 +47,7 @@ std::string json_of(const kind_layout* kinds, uint64_t bin_bytes) {
            "%s{\"name\":\"%s\",\"primitives\":[{\"attributes\":{\"POSITION\":%d,\"NORMAL\":%d},"
            "\"indices\":%d,\"material\":%d,\"mode\":4}]}",
            comma, KIND_NAMES[k], 3 * n, 3 * n + 1, 3 * n + 2, n);
-    append(materials,
-           "%s{\"name\":\"%s\",\"pbrMetallicRoughness\":{\"baseColorFactor\":[%.2f,%.2f,%.2f,1],"
-           "\"metallicFactor\":0,\"roughnessFactor\":0.5}}",
-           comma, KIND_NAMES[k], KIND_COLOURS[k][0], KIND_COLOURS[k][1], KIND_COLOURS[k][2]);
+    append_material(materials, comma, solid_kind(k));
     append(accessors,
            "%s{\"bufferView\":%d,\"componentType\":5126,\"count\":%llu,\"type\":\"VEC3\",\"min\":[", comma,
            2 * n, (unsigned long long)kind.vertices);
@@ -97,8 +72,6 @@ std::string json_of(const kind_layout* kinds, uint64_t bin_bytes) {
   append(json, "\"buffers\":[{\"byteLength\":%llu}]}", (unsigned long long)bin_bytes);
   return padded(json);
 }
-
-void put_u32(char* at, uint32_t v) { std::memcpy(at, &v, 4); }
 
 class glb_writer : public mesh_format {
  public:
@@ -128,25 +101,10 @@ class glb_writer : public mesh_format {
     bin_bytes_ = bin;
     const std::string json = json_of(kinds_, bin_bytes_);
     json_bytes_ = json.size();
-    const uint64_t total =
-        HEADER_BYTES + CHUNK_HEADER_BYTES + json_bytes_ + (bin_bytes_ ? CHUNK_HEADER_BYTES + bin_bytes_ : 0);
-    if (total > UINT32_MAX) throw mesh_error("the mesh is larger than the 4 GiB a .glb can hold");
-    require_room(total);
-    char head[20];
-    put_u32(head, 0x46546C67);  // "glTF"
-    put_u32(head + 4, 2);
-    put_u32(head + 8, uint32_t(total));
-    put_u32(head + 12, uint32_t(json_bytes_));
-    put_u32(head + 16, 0x4E4F534A);  // "JSON"
-    out_.put(std::string_view(head, sizeof head));
-    out_.put(json);
-    const uint64_t bin_start = HEADER_BYTES + 2 * CHUNK_HEADER_BYTES + json_bytes_;
-    if (bin_bytes_) {
-      char chunk[8];
-      put_u32(chunk, uint32_t(bin_bytes_));
-      put_u32(chunk + 4, 0x004E4942);  // "BIN\0"
-      out_.put(std::string_view(chunk, sizeof chunk));
-    }
+    const uint64_t bin_start =
+        put_glb_head(out_, *this, json, bin_bytes_,
+                     "the mesh is larger than the 4 GiB a .glb can hold: --instances makes its spheres and "
+                     "cylinders instances of one unit solid, and a lower --resolution makes fewer triangles");
     for (int k = 0; k < KINDS; ++k) {
       vertex_regions_[k] = std::make_unique<file_region>(writer_, bin_start + kinds_[k].vertex_offset);
       index_regions_[k] = std::make_unique<file_region>(writer_, bin_start + kinds_[k].index_offset);
@@ -205,6 +163,7 @@ class glb_writer : public mesh_format {
 }  // namespace
 
 export_result export_glb(const vo_source& input, output_buffer& out, const export_options& options) {
+  if (options.instances) return export_glb_instances(input, out, options);
   glb_writer writer(out);
   return export_mesh(input, writer, options);
 }

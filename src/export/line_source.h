@@ -25,6 +25,8 @@ class line_source {
   size_t number() const { return number_; }  // of the last line given, from 1
   bool empty() const { return begin_ == end_ && at_end_; }
   char first() const { return *begin_; }  // before the first next(), unless empty()
+  // What the buffer holds now: before the first next(), the input's first bytes.
+  std::string_view buffered() const { return std::string_view(begin_, size_t(end_ - begin_)); }
 
  private:
   void fill();

@@ -225,10 +225,12 @@ class solid_feed : public solid_sink {
     ++totals.solids;
     totals.vertices += size.vertices;
     totals.triangles += size.triangles;
+    const bool taken = format_.take(record, counting_);
     if (counting_) {
       spill_.add(kind, &record, sizeof record);
       return;
     }
+    if (taken) return;
     place();
     for (float f : mesh_.positions) {
       if (!std::isfinite(f)) throw mesh_error("a coordinate is too large for the mesh's 32-bit floats");

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "export/geometry.h"
 #include "export/tessellation.h"
 
 enum solid_kind : int { SPHERES = 0, CONES = 1, POLYGONS = 2 };
@@ -58,6 +59,14 @@ class mesh_format {
   virtual void begin(const mesh_totals& sizes) = 0;
   virtual void begin_kind(solid_kind) {}
   virtual void solid(solid_kind kind, const solid_mesh& mesh) = 0;
+  // For a format that lays out some solids itself, each from its record (an
+  // instance of a unit shape): the record of every solid, in the counting pass
+  // (counting) and in the writing pass, from the thread solid is called on.
+  // True when the format takes this solid: in the writing pass it is then not
+  // meshed and solid is not called for it; the totals count its mesh all the same.
+  virtual bool take(const sphere_record&, bool /*counting*/) { return false; }
+  virtual bool take(const cone_record&, bool /*counting*/) { return false; }
+  virtual bool take(const plate_outline&, bool /*counting*/) { return false; }
   virtual void finish() = 0;
 
   // The bytes free where the output goes, for a format that knows its size

@@ -372,24 +372,28 @@ vo_summary read_vo(const char* path, record_sink& sink) {
   return read_lines(lines, sink);
 }
 
-vo_summary read_vo_stream(std::FILE* file, record_sink& sink) {
+vo_summary read_vo_stream(std::FILE* file, record_sink& sink, std::string* head) {
   line_source lines(file, {});
+  if (head != nullptr) *head = std::string(lines.buffered().substr(0, vo_source::HEAD_BYTES));
   return read_lines(lines, sink);
 }
 
-vo_source::vo_source(std::FILE* file, bool regular) : file_(file) {
+vo_source::vo_source(std::FILE* file, bool regular, std::string name) : file_(file), name_(std::move(name)) {
   seekable_ = regular && std::fgetpos(file, &start_) == 0;
 }
 
 vo_summary vo_source::read(record_sink& sink) const {
-  if (file_ == nullptr) return read_vo_bytes(bytes_, sink);
+  if (file_ == nullptr) {
+    head_ = std::string(bytes_.substr(0, vo_source::HEAD_BYTES));
+    return read_vo_bytes(bytes_, sink);
+  }
   if (read_before_) {
     if (!seekable_) throw input_error("it cannot be read a second time");
     errno = 0;
     if (std::fsetpos(file_, &start_) != 0) throw input_error(std::strerror(errno != 0 ? errno : EIO));
   }
   read_before_ = true;
-  return read_vo_stream(file_, sink);
+  return read_vo_stream(file_, sink, &head_);
 }
 
 vo_summary read_vo_bytes(std::string_view bytes, record_sink& sink) {

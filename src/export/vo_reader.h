@@ -52,7 +52,7 @@ vo_summary read_vo(const char* path, record_sink& sink);
 
 // The same reading of an open stream from where it stands, or of bytes held in
 // memory (tests, fuzzing).
-vo_summary read_vo_stream(std::FILE* file, record_sink& sink);
+vo_summary read_vo_stream(std::FILE* file, record_sink& sink, std::string* head = nullptr);
 vo_summary read_vo_bytes(std::string_view bytes, record_sink& sink);
 
 // The one input of an export, opened once. A writer reads it once; only where
@@ -60,9 +60,12 @@ vo_summary read_vo_bytes(std::string_view bytes, record_sink& sink);
 // bytes are gone once read.
 class vo_source {
  public:
+  static constexpr size_t HEAD_BYTES = 16384;  // of the input kept as its head
+
   explicit vo_source(std::string_view bytes) : bytes_(bytes) {}
-  // The stream from where it stands now; regular tells that it can seek.
-  vo_source(std::FILE* file, bool regular);
+  // The stream from where it stands now, named name; regular tells that it can
+  // seek.
+  vo_source(std::FILE* file, bool regular, std::string name = "");
 
   bool rereadable() const { return file_ == nullptr || seekable_; }
   // The records the file's totals line counts, read from its end before the
@@ -71,6 +74,9 @@ class vo_source {
   bool totals_ahead(vo_summary& totals) const;
   // Throws input_error for a second read of what cannot be read again.
   vo_summary read(record_sink& sink) const;
+  // The first bytes of the input (its header), once it has been read.
+  const std::string& head() const { return head_; }
+  const std::string& name() const { return name_; }
 
  private:
   std::FILE* file_ = nullptr;
@@ -78,4 +84,6 @@ class vo_source {
   bool seekable_ = false;
   std::fpos_t start_{};
   mutable bool read_before_ = false;
+  mutable std::string head_;
+  std::string name_;
 };
