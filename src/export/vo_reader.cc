@@ -58,9 +58,35 @@ struct line_words {
 // malformed record) is left to line_words and parse_decimal, which accept every
 // such line with the same values, so this walk changes only the speed. It reads
 // up to line_source::SLACK bytes past a line's end, and never decides on them.
+// The texts of the points and numbers read lately, with their values: the tool
+// writes each point again for every record that meets it (a cone's ends are the
+// spheres before it), and one radius for a whole shape, in the same bytes. A
+// point's text of 17 to 24 bytes is found by its first 16, a number's of up to 7
+// by the 8 from its start (the text and what follows it: a radius is kept once
+// for each place in a record). Equal bytes are equal values, so this changes
+// only the speed.
+struct recent_texts {
+  static constexpr int BITS = 6;
+  struct point_text {
+    uint64_t window[3] = {};  // the text, and zeros after it
+    uint64_t last_word = 0;   // the bytes of the third word that are the text's
+    size_t length = 0;        // 0: none
+    vec3 value{};
+  };
+  struct number_text {
+    uint64_t window = 0;
+    size_t length = 0;
+    double value = 0;
+  };
+  point_text points[1 << BITS];
+  number_text numbers[1 << BITS];
+};
+
 class record_scan {
  public:
-  explicit record_scan(std::string_view line) : p_(line.data()), end_(line.data() + line.size()) {}
+  // Without recent texts, for lines of words alone.
+  explicit record_scan(std::string_view line, recent_texts* recent = nullptr)
+      : p_(line.data()), end_(line.data() + line.size()), recent_(recent) {}
 
   // The literal text, ended by a space or the end of the line.
   template <size_t N>
@@ -109,7 +135,43 @@ class record_scan {
     p_ = after;
     return true;
   }
-  bool point(vec3& v) { return number(v.x) && spaces() && number(v.y) && spaces() && number(v.z); }
+  bool point(vec3& v) {
+    const uint64_t window[3] = {load(p_), load(p_ + 8), load(p_ + 16)};
+    recent_texts::point_text& kept =
+        recent_->points[((window[0] ^ window[1] * 0x9E3779B97F4A7C15u) * 0x94D049BB133111EBu) >>
+                        (64 - recent_texts::BITS)];
+    if (((kept.window[0] ^ window[0]) | (kept.window[1] ^ window[1]) |
+         ((kept.window[2] ^ window[2]) & kept.last_word)) == 0 &&
+        kept.length != 0 && ends_word_at(kept.length)) {
+      v = kept.value;
+      p_ += kept.length;
+      return true;
+    }
+    const char* const start = p_;
+    if (!(number(v.x) && spaces() && number(v.y) && spaces() && number(v.z))) return false;
+    const size_t length = size_t(p_ - start);
+    if (length > 16 && length <= sizeof window) {
+      const uint64_t last_word = ~uint64_t(0) >> (8 * (sizeof window - length));
+      kept = {{window[0], window[1], window[2] & last_word}, last_word, length, v};
+    }
+    return true;
+  }
+  // A number that the tool writes again and again: a radius.
+  bool repeated_number(double& value) {
+    const uint64_t window = load(p_);
+    recent_texts::number_text& kept =
+        recent_->numbers[(window * 0x9E3779B97F4A7C15u) >> (64 - recent_texts::BITS)];
+    if (kept.window == window && kept.length != 0 && ends_word_at(kept.length)) {
+      value = kept.value;
+      p_ += kept.length;
+      return true;
+    }
+    const char* const start = p_;
+    if (!number(value)) return false;
+    const size_t length = size_t(p_ - start);
+    if (length < sizeof window) kept = {window, length, value};
+    return true;
+  }
   bool at_end() {
     while (p_ < end_ && *p_ == ' ') ++p_;
     return p_ == end_;
@@ -122,6 +184,10 @@ class record_scan {
     std::memcpy(&bytes, p, sizeof bytes);
     if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) bytes = __builtin_bswap64(bytes);
     return bytes;
+  }
+  // Whether a word of length bytes from here ends within the line.
+  bool ends_word_at(size_t length) const {
+    return length <= size_t(end_ - p_) && (length == size_t(end_ - p_) || p_[length] == ' ');
   }
   bool many_spaces() {
     while (p_ < end_ && *p_ == ' ') ++p_;
@@ -147,32 +213,33 @@ class record_scan {
   static constexpr uint64_t POWERS_OF_TEN_INT[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
   const char* p_;
   const char* end_;
+  recent_texts* recent_;
 };
 
-bool scan_sphere(std::string_view line, sphere_record& s) {
-  record_scan scan(line);
+bool scan_sphere(std::string_view line, recent_texts& recent, sphere_record& s) {
+  record_scan scan(line, &recent);
   return scan.word("sphere") && scan.spaces() && scan.word("{") && scan.spaces() && scan.word("center") &&
          scan.spaces() && scan.point(s.centre) && scan.spaces() && scan.word("radius") && scan.spaces() &&
-         scan.number(s.radius) && scan.spaces() && scan.word("}") && scan.at_end();
+         scan.repeated_number(s.radius) && scan.spaces() && scan.word("}") && scan.at_end();
 }
 
-bool scan_cone(std::string_view line, cone_record& c) {
-  record_scan scan(line);
+bool scan_cone(std::string_view line, recent_texts& recent, cone_record& c) {
+  record_scan scan(line, &recent);
   return scan.word("cone") && scan.spaces() && scan.word("{") && scan.spaces() && scan.word("base") &&
          scan.spaces() && scan.point(c.base) && scan.spaces() && scan.word("base_radius") && scan.spaces() &&
-         scan.number(c.base_radius) && scan.spaces() && scan.word("apex") && scan.spaces() &&
+         scan.repeated_number(c.base_radius) && scan.spaces() && scan.word("apex") && scan.spaces() &&
          scan.point(c.apex) && scan.spaces() && scan.word("apex_radius") && scan.spaces() &&
-         scan.number(c.apex_radius) && scan.spaces() && scan.word("}") && scan.at_end();
+         scan.repeated_number(c.apex_radius) && scan.spaces() && scan.word("}") && scan.at_end();
 }
 
-bool scan_coordinate(std::string_view line, sphere_record& s) {
-  record_scan scan(line);
+bool scan_coordinate(std::string_view line, recent_texts& recent, sphere_record& s) {
+  record_scan scan(line, &recent);
   scan.spaces();
-  return scan.point(s.centre) && scan.spaces() && scan.number(s.radius) && scan.at_end();
+  return scan.point(s.centre) && scan.spaces() && scan.repeated_number(s.radius) && scan.at_end();
 }
 
-bool scan_vertex(std::string_view line, vec3& v) {
-  record_scan scan(line);
+bool scan_vertex(std::string_view line, recent_texts& recent, vec3& v) {
+  record_scan scan(line, &recent);
   scan.spaces();
   return scan.word("vertex") && scan.spaces() && scan.point(v) && scan.at_end();
 }
@@ -222,7 +289,7 @@ void expect_end(line_source& lines) {
 }
 
 // The lines of a polygon record after its "polygon {" on line number.
-polygon_record read_polygon_body(line_source& lines, size_t number) {
+polygon_record read_polygon_body(line_source& lines, size_t number, recent_texts& recent) {
   std::string_view part;
   auto next_part = [&] {
     if (!lines.next(part)) throw vo_error(number, "a polygon record cut short by the end of the file");
@@ -234,7 +301,7 @@ polygon_record read_polygon_body(line_source& lines, size_t number) {
   polygon_record polygon;
   for (vec3& vertex : polygon.vertex) {
     next_part();
-    if (scan_vertex(part, vertex)) continue;
+    if (scan_vertex(part, recent, vertex)) continue;
     const line_words words(part);
     if (!words.match({"vertex", "#", "#", "#"})) {
       throw vo_error(lines.number(), "a polygon record with fewer than four vertices");
@@ -248,7 +315,9 @@ polygon_record read_polygon_body(line_source& lines, size_t number) {
   return polygon;
 }
 
-vo_summary read_scene(line_source& lines, record_sink& sink) {
+// The records of a scene file; record_line is the first line of the record last
+// handed to sink.
+vo_summary read_scene(line_source& lines, record_sink& sink, size_t& record_line) {
   vo_summary summary{false, 0, 0, 0};
   std::string_view line;
   lines.next(line);
@@ -257,21 +326,23 @@ vo_summary read_scene(line_source& lines, record_sink& sink) {
   while (line.find("*/") == std::string_view::npos) {
     if (!lines.next(line)) throw vo_error(lines.number(), "the header comment is not closed");
   }
+  recent_texts recent;
   sphere_record sphere;
   cone_record cone;
   while (lines.next(line)) {
-    if (!line.empty() && line[0] == 's' && scan_sphere(line, sphere)) {
+    record_line = lines.number();
+    if (!line.empty() && line[0] == 's' && scan_sphere(line, recent, sphere)) {
       sink.sphere(sphere);
       ++summary.spheres;
       continue;
     }
-    if (!line.empty() && line[0] == 'c' && scan_cone(line, cone)) {
+    if (!line.empty() && line[0] == 'c' && scan_cone(line, recent, cone)) {
       sink.cone(cone);
       ++summary.cones;
       continue;
     }
     if (!line.empty() && line[0] == 'p' && scan_words(line, "polygon", "{")) {
-      sink.polygon(read_polygon_body(lines, lines.number()));
+      sink.polygon(read_polygon_body(lines, record_line, recent));
       ++summary.polygons;
       continue;
     }
@@ -287,7 +358,7 @@ vo_summary read_scene(line_source& lines, record_sink& sink) {
                  number_at(words, 13, number)});
       ++summary.cones;
     } else if (words.match({"polygon", "{"})) {
-      sink.polygon(read_polygon_body(lines, number));
+      sink.polygon(read_polygon_body(lines, number, recent));
       ++summary.polygons;
     } else if (const long long spheres = total_after(line, "// TOTAL # SPHERES  = ", number); spheres >= 0) {
       std::string_view second;
@@ -315,13 +386,15 @@ bool counts_coordinates(long long total, long long coordinates, bool grids, bool
   return (coordinates % 5 == 0 && total == coordinates / 5 * 4) || (total == 0 && !any_radius);
 }
 
-vo_summary read_ctds(line_source& lines, record_sink& sink) {
+vo_summary read_ctds(line_source& lines, record_sink& sink, size_t& record_line) {
   vo_summary summary{true, 0, 0, 0};
   bool grids = false, any_radius = false;
   std::string_view line;
+  recent_texts recent;
   sphere_record coordinate;
   while (lines.next(line)) {
-    if (!line.empty() && line[0] != ';' && scan_coordinate(line, coordinate)) {
+    record_line = lines.number();
+    if (!line.empty() && line[0] != ';' && scan_coordinate(line, recent, coordinate)) {
       any_radius = any_radius || coordinate.radius > 0;
       sink.sphere(coordinate);
       ++summary.spheres;
@@ -352,8 +425,13 @@ vo_summary read_ctds(line_source& lines, record_sink& sink) {
 
 vo_summary read_lines(line_source& lines, record_sink& sink) {
   if (lines.empty()) throw vo_error(1, "an empty file");
-  if (lines.first() == ';') return read_ctds(lines, sink);
-  if (lines.first() == '\r' || lines.first() == '\n') return read_scene(lines, sink);
+  size_t record_line = 0;
+  try {
+    if (lines.first() == ';') return read_ctds(lines, sink, record_line);
+    if (lines.first() == '\r' || lines.first() == '\n') return read_scene(lines, sink, record_line);
+  } catch (const record_refused& refused) {
+    throw vo_error(record_line, refused.what());
+  }
   throw vo_error(1, "neither dialect: a file begins with ';' or with a line end");
 }
 
