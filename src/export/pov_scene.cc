@@ -137,12 +137,12 @@ class recent_texts {
 // Writes each solid, and passes it on to extent.
 class scene_writer : public solid_sink {
  public:
-  scene_writer(output_buffer& out, const char* indent, solid_sink& extent)
-      : out_(out), indent_(indent), extent_(extent) {}
+  scene_writer(output_buffer& out, bool indent, solid_sink& extent)
+      : out_(out), indent_(indent ? 2 : 0), extent_(extent) {}
 
   void sphere(const sphere_record& s) override {
     extent_.sphere(s);
-    out_.put(indent_);
+    out_.put_prefix("  ", indent_);
     out_.put("sphere { ");
     recent_.point(out_, s.centre);
     out_.put(", ");
@@ -152,7 +152,7 @@ class scene_writer : public solid_sink {
   }
   void cone(const cone_record& c) override {
     extent_.cone(c);
-    out_.put(indent_);
+    out_.put_prefix("  ", indent_);
     out_.put("cone { ");
     recent_.point(out_, c.base);
     out_.put(", ");
@@ -168,7 +168,7 @@ class scene_writer : public solid_sink {
   // leave a plate's corners a little off one plane, which a polygon does not forgive.
   void plate(const plate_outline& corners) override {
     extent_.plate(corners);
-    out_.put(indent_);
+    out_.put_prefix("  ", indent_);
     out_.put("mesh {");
     for (size_t i = 1; i + 1 < corners.size(); ++i) {
       out_.put(" triangle { ");
@@ -188,7 +188,7 @@ class scene_writer : public solid_sink {
  private:
   output_buffer& out_;
   recent_texts recent_;
-  const char* indent_;
+  size_t indent_;  // spaces before each object
   solid_sink& extent_;
 };
 
@@ -292,7 +292,7 @@ export_result write_pov(const vo_source& input, output_buffer& out, const export
     }
   }
 
-  scene_writer scene(out, options.camera ? "" : "  ", extent);
+  scene_writer scene(out, !options.camera, extent);
   solid_filter written(scene);
   input.read(written);
   if (options.camera) {

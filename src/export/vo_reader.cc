@@ -2,6 +2,7 @@
 // split into words in place.
 #include "export/vo_reader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -88,26 +89,65 @@ class record_scan {
   explicit record_scan(std::string_view line, recent_texts* recent = nullptr)
       : p_(line.data()), end_(line.data() + line.size()), recent_(recent) {}
 
-  // The literal text, ended by a space or the end of the line.
+  // The literal text, ended by a space or the end of the line: compared eight
+  // bytes at a time.
   template <size_t N>
-  bool word(const char (&text)[N]) {
+  [[gnu::always_inline]] bool word(const char (&text)[N]) {
     constexpr size_t size = N - 1;
+    static_assert(size <= 16, "a record's words are short");
     if (size_t(end_ - p_) < size) return false;
-    for (size_t i = 0; i < size; ++i) {
-      if (p_[i] != text[i]) return false;
-    }
+    uint64_t differ = (load(p_) ^ literal_word(text, 0)) & first_bytes(size);
+    if constexpr (size > 8) differ |= (load(p_ + 8) ^ literal_word(text, 8)) & first_bytes(size - 8);
+    if (differ != 0) return false;
     p_ += size;
     return p_ == end_ || *p_ == ' ';
   }
+  // The exact bytes of text, spaces included, as the tool writes them between a
+  // record's numbers; false, and nothing taken, for any other spelling.
+  template <size_t N>
+  [[gnu::always_inline]] bool bytes(const char (&text)[N]) {
+    constexpr size_t size = N - 1;
+    static_assert(size <= 16, "a record's words are short");
+    if (size_t(end_ - p_) < size) return false;
+    uint64_t differ = (load(p_) ^ literal_word(text, 0)) & first_bytes(size);
+    if constexpr (size > 8) differ |= (load(p_ + 8) ^ literal_word(text, 8)) & first_bytes(size - 8);
+    if (differ != 0) return false;
+    p_ += size;
+    return true;
+  }
   // One or more spaces.
-  bool spaces() {
+  [[gnu::always_inline]] bool spaces() {
     const uint64_t others = load(p_) ^ 0x2020202020202020u;  // a space becomes 0
     if (others == 0) return many_spaces();
     const int count = __builtin_ctzll(others) / 8;
     p_ += count;
     return count != 0 && p_ <= end_;
   }
+  // A number: the tool's "%.3f" text of at most seven bytes read from one load,
+  // any other through number_walk.
   bool number(double& value) {
+    const uint64_t bytes = load(p_);
+    const uint64_t low = 0x7F7F7F7F7F7F7F7Fu, others = bytes ^ 0x2020202020202020u;
+    const uint64_t space = ~(((others & low) + low) | others | low);  // the high bit of each space
+    const ptrdiff_t rest = end_ - p_;
+    const int size = int(std::min<ptrdiff_t>(space == 0 ? 8 : __builtin_ctzll(space) / 8, rest));
+    const bool negative = (bytes & 0xFF) == '-';
+    const int whole = size - int(negative) - 4;  // digits before the point
+    if (size == 8 || whole < 1) return number_walk(value);
+    const uint64_t unsigned_bytes = bytes >> (8 * int(negative));
+    if (((unsigned_bytes >> (8 * whole)) & 0xFF) != '.') return number_walk(value);
+    // The digits without the point, the whole part's first.
+    const uint64_t digits = (unsigned_bytes & ((uint64_t(1) << (8 * whole)) - 1)) |
+                            ((unsigned_bytes >> (8 * (whole + 1))) & 0xFFFFFF) << (8 * whole);
+    const int count = whole + 3;
+    const uint64_t values = digits ^ (0x3030303030303030u & first_bytes(size_t(count)));
+    if ((((values + 0x7676767676767676u) | values) & 0x8080808080808080u) != 0) return number_walk(value);
+    const double magnitude = double(value_of_digits(values, count)) / 1000;
+    value = negative ? -magnitude : magnitude;
+    p_ += size;
+    return true;
+  }
+  bool number_walk(double& value) {
     const char* p = p_;
     const bool negative = *p == '-';
     if (negative) ++p;
@@ -185,6 +225,17 @@ class record_scan {
     if constexpr (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__) bytes = __builtin_bswap64(bytes);
     return bytes;
   }
+  // The bytes of text from at, up to eight, as load() would give them.
+  template <size_t N>
+  static constexpr uint64_t literal_word(const char (&text)[N], size_t at) {
+    uint64_t bytes = 0;
+    for (size_t i = 0; i < 8 && at + i < N - 1; ++i) bytes |= uint64_t((unsigned char)text[at + i]) << (8 * i);
+    return bytes;
+  }
+  // A mask of the first count bytes of a word from load().
+  static constexpr uint64_t first_bytes(size_t count) {
+    return count >= 8 ? ~uint64_t(0) : (uint64_t(1) << (8 * count)) - 1;
+  }
   // Whether a word of length bytes from here ends within the line.
   bool ends_word_at(size_t length) const {
     return length <= size_t(end_ - p_) && (length == size_t(end_ - p_) || p_[length] == ' ');
@@ -204,7 +255,10 @@ class record_scan {
   // The value of count (1 to 7) digits at p: shifted up so that zeros lead, then
   // joined in pairs, fours and eights.
   static uint64_t digits_value(const char* p, int count) {
-    uint64_t v = (load(p) ^ 0x3030303030303030u) << (8 * (8 - count));
+    return value_of_digits(load(p) ^ 0x3030303030303030u, count);
+  }
+  static uint64_t value_of_digits(uint64_t values, int count) {
+    uint64_t v = values << (8 * (8 - count));
     v = (v * 10 + (v >> 8)) & 0x00FF00FF00FF00FFu;
     v = (v * 100 + (v >> 16)) & 0x0000FFFF0000FFFFu;
     return (v * 10000 + (v >> 32)) & 0xFFFFFFFFu;
@@ -216,20 +270,27 @@ class record_scan {
   recent_texts* recent_;
 };
 
+// Each run of words between numbers in the tool's own spacing, or word by word.
 bool scan_sphere(std::string_view line, recent_texts& recent, sphere_record& s) {
   record_scan scan(line, &recent);
-  return scan.word("sphere") && scan.spaces() && scan.word("{") && scan.spaces() && scan.word("center") &&
-         scan.spaces() && scan.point(s.centre) && scan.spaces() && scan.word("radius") && scan.spaces() &&
-         scan.repeated_number(s.radius) && scan.spaces() && scan.word("}") && scan.at_end();
+  return (scan.bytes("sphere { center") ||
+          (scan.word("sphere") && scan.spaces() && scan.word("{") && scan.spaces() && scan.word("center"))) &&
+         scan.spaces() && scan.point(s.centre) && (scan.bytes(" radius") || (scan.spaces() && scan.word("radius"))) &&
+         scan.spaces() && scan.repeated_number(s.radius) && (scan.bytes(" }") || (scan.spaces() && scan.word("}"))) &&
+         scan.at_end();
 }
 
 bool scan_cone(std::string_view line, recent_texts& recent, cone_record& c) {
   record_scan scan(line, &recent);
-  return scan.word("cone") && scan.spaces() && scan.word("{") && scan.spaces() && scan.word("base") &&
-         scan.spaces() && scan.point(c.base) && scan.spaces() && scan.word("base_radius") && scan.spaces() &&
-         scan.repeated_number(c.base_radius) && scan.spaces() && scan.word("apex") && scan.spaces() &&
-         scan.point(c.apex) && scan.spaces() && scan.word("apex_radius") && scan.spaces() &&
-         scan.repeated_number(c.apex_radius) && scan.spaces() && scan.word("}") && scan.at_end();
+  return (scan.bytes("cone { base") ||
+          (scan.word("cone") && scan.spaces() && scan.word("{") && scan.spaces() && scan.word("base"))) &&
+         scan.spaces() && scan.point(c.base) &&
+         (scan.bytes("  base_radius") || (scan.spaces() && scan.word("base_radius"))) && scan.spaces() &&
+         scan.repeated_number(c.base_radius) && (scan.bytes("  apex") || (scan.spaces() && scan.word("apex"))) &&
+         scan.spaces() && scan.point(c.apex) &&
+         (scan.bytes("  apex_radius") || (scan.spaces() && scan.word("apex_radius"))) && scan.spaces() &&
+         scan.repeated_number(c.apex_radius) && (scan.bytes(" }") || (scan.spaces() && scan.word("}"))) &&
+         scan.at_end();
 }
 
 bool scan_coordinate(std::string_view line, recent_texts& recent, sphere_record& s) {
