@@ -73,7 +73,7 @@ class extent_sink : public solid_sink {
 class recent_texts {
  public:
   // Puts the text of the point, "<x, z, y>" in POV-Ray's axes.
-  void point(output_buffer& out, vec3 p) {
+  [[gnu::always_inline]] void point(output_buffer& out, vec3 p) {
     uint64_t bits[3];
     std::memcpy(&bits[0], &p.x, 8);
     std::memcpy(&bits[1], &p.y, 8);
@@ -98,7 +98,7 @@ class recent_texts {
     }
     out.put_prefix(kept.text, kept.length);
   }
-  void number(output_buffer& out, double value) {
+  [[gnu::always_inline]] void number(output_buffer& out, double value) {
     uint64_t bits;
     std::memcpy(&bits, &value, 8);
     number_text& kept = numbers_[(bits * 0x9E3779B97F4A7C15u) >> (64 - BITS)];

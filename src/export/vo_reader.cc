@@ -175,7 +175,7 @@ class record_scan {
     p_ = after;
     return true;
   }
-  bool point(vec3& v) {
+  [[gnu::always_inline]] bool point(vec3& v) {
     const uint64_t window[3] = {load(p_), load(p_ + 8), load(p_ + 16)};
     recent_texts::point_text& kept =
         recent_->points[((window[0] ^ window[1] * 0x9E3779B97F4A7C15u) * 0x94D049BB133111EBu) >>
@@ -197,7 +197,7 @@ class record_scan {
     return true;
   }
   // A number that the tool writes again and again: a radius.
-  bool repeated_number(double& value) {
+  [[gnu::always_inline]] bool repeated_number(double& value) {
     const uint64_t window = load(p_);
     recent_texts::number_text& kept =
         recent_->numbers[(window * 0x9E3779B97F4A7C15u) >> (64 - recent_texts::BITS)];
