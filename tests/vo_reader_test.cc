@@ -285,6 +285,7 @@ struct bad_case {
 
 TEST(VoReaderTest, MalformedFilesAreReportedWithTheirLine) {
   const std::string totals_1_0 = "\r\n\r\n// TOTAL # SPHERES  = 1\r\n// TOTAL # CONES OR POLYGONS = 0";
+  const std::string totals_1_1 = "\r\n\r\n// TOTAL # SPHERES  = 1\r\n// TOTAL # CONES OR POLYGONS = 1";
   const std::string sphere = "\r\nsphere { center 1 2 3 radius 0.5 }";
   const bad_case cases[] = {
       {"", 1, "an empty file"},
@@ -329,6 +330,36 @@ TEST(VoReaderTest, MalformedFilesAreReportedWithTheirLine) {
       {SCENE_HEADER + "\r\nsphere { center 1 2 3 radius 0.5}" + totals_1_0, 6, "not a record"},
       {SCENE_HEADER + "\r\nsphere { center 1 2 3. radius 0.5.0 }" + totals_1_0, 6,
        "not a finite number: \"0.5.0\""},
+      // Lines in the tool's own form that end before their closing "}", or go on after it.
+      {SCENE_HEADER + "\r\nsphere { center   1.000   2.000   3.000 radius  0.500" + totals_1_0, 6,
+       "not a record"},
+      {SCENE_HEADER + "\r\nsphere { center   1.000   2.000   3.000 radius  0.500 } }" + totals_1_0, 6,
+       "not a record"},
+      {SCENE_HEADER + sphere +
+           "\r\ncone { base   1.000   2.000   3.000  base_radius  1.000  apex   4.000   5.000"
+           "   6.000  apex_radius  0.500" +
+           totals_1_1,
+       7, "not a record"},
+      {SCENE_HEADER + sphere +
+           "\r\ncone { base   1.000   2.000   3.000  base_radius  1.000  apex   4.000   5.000"
+           "   6.000  apex_radius  0.500 2.000 }" +
+           totals_1_1,
+       7, "not a record"},
+      {SCENE_HEADER + sphere +
+           "\r\ncone { base   1.000   2.000   3.000  base_radius  1.000  apex   4.000   5.000"
+           "   6.000  apex_radius  0.500 } apex" +
+           totals_1_1,
+       7, "not a record"},
+      {SCENE_HEADER + sphere +
+           "\r\ncone { base   1.000   2.000   3.000  base_radius  1.000  apex   4.000   5.000"
+           "   6.000  apex_radius  0.500x }" +
+           totals_1_1,
+       7, "not a finite number: \"0.500x\""},
+      {CTDS_HEADER + COORDINATE +
+           "\r\n     1.000    2.000    3.000   0.500   9.000\r\n;\r\n; TOTAL # coordinates  = 2",
+       6, "x, y, z and a radius"},
+      {CTDS_HEADER + "\r\n     1.000    2.000    3.000   0.500 0.500" + "\r\n;\r\n; TOTAL # coordinates  = 1",
+       5, "x, y, z and a radius"},
   };
   for (const bad_case& c : cases) {
     try {

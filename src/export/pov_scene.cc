@@ -78,10 +78,11 @@ class recent_texts {
     std::memcpy(&bits[0], &p.x, 8);
     std::memcpy(&bits[1], &p.y, 8);
     std::memcpy(&bits[2], &p.z, 8);
-    point_text& kept =
-        points_[((bits[0] ^ bits[1] * 0x9E3779B97F4A7C15u ^ bits[2] * 0xC2B2AE3D27D4EB4Fu) * 0x94D049BB133111EBu) >>
-                (64 - BITS)];
-    if (kept.length == 0 || ((kept.bits[0] ^ bits[0]) | (kept.bits[1] ^ bits[1]) | (kept.bits[2] ^ bits[2])) != 0) {
+    point_text& kept = points_[((bits[0] ^ bits[1] * 0x9E3779B97F4A7C15u ^ bits[2] * 0xC2B2AE3D27D4EB4Fu) *
+                                0x94D049BB133111EBu) >>
+                               (64 - BITS)];
+    if (kept.length == 0 ||
+        ((kept.bits[0] ^ bits[0]) | (kept.bits[1] ^ bits[1]) | (kept.bits[2] ^ bits[2])) != 0) {
       char text[3 * output_buffer::NUMBER_TEXT_ROOM + 8];
       char* at = text;
       *at++ = '<';

@@ -229,7 +229,8 @@ class record_scan {
   template <size_t N>
   static constexpr uint64_t literal_word(const char (&text)[N], size_t at) {
     uint64_t bytes = 0;
-    for (size_t i = 0; i < 8 && at + i < N - 1; ++i) bytes |= uint64_t((unsigned char)text[at + i]) << (8 * i);
+    for (size_t i = 0; i < 8 && at + i < N - 1; ++i)
+      bytes |= uint64_t((unsigned char)text[at + i]) << (8 * i);
     return bytes;
   }
   // A mask of the first count bytes of a word from load().
@@ -275,8 +276,9 @@ bool scan_sphere(std::string_view line, recent_texts& recent, sphere_record& s) 
   record_scan scan(line, &recent);
   return (scan.bytes("sphere { center") ||
           (scan.word("sphere") && scan.spaces() && scan.word("{") && scan.spaces() && scan.word("center"))) &&
-         scan.spaces() && scan.point(s.centre) && (scan.bytes(" radius") || (scan.spaces() && scan.word("radius"))) &&
-         scan.spaces() && scan.repeated_number(s.radius) && (scan.bytes(" }") || (scan.spaces() && scan.word("}"))) &&
+         scan.spaces() && scan.point(s.centre) &&
+         (scan.bytes(" radius") || (scan.spaces() && scan.word("radius"))) && scan.spaces() &&
+         scan.repeated_number(s.radius) && (scan.bytes(" }") || (scan.spaces() && scan.word("}"))) &&
          scan.at_end();
 }
 
@@ -286,11 +288,11 @@ bool scan_cone(std::string_view line, recent_texts& recent, cone_record& c) {
           (scan.word("cone") && scan.spaces() && scan.word("{") && scan.spaces() && scan.word("base"))) &&
          scan.spaces() && scan.point(c.base) &&
          (scan.bytes("  base_radius") || (scan.spaces() && scan.word("base_radius"))) && scan.spaces() &&
-         scan.repeated_number(c.base_radius) && (scan.bytes("  apex") || (scan.spaces() && scan.word("apex"))) &&
-         scan.spaces() && scan.point(c.apex) &&
-         (scan.bytes("  apex_radius") || (scan.spaces() && scan.word("apex_radius"))) && scan.spaces() &&
-         scan.repeated_number(c.apex_radius) && (scan.bytes(" }") || (scan.spaces() && scan.word("}"))) &&
-         scan.at_end();
+         scan.repeated_number(c.base_radius) &&
+         (scan.bytes("  apex") || (scan.spaces() && scan.word("apex"))) && scan.spaces() &&
+         scan.point(c.apex) && (scan.bytes("  apex_radius") || (scan.spaces() && scan.word("apex_radius"))) &&
+         scan.spaces() && scan.repeated_number(c.apex_radius) &&
+         (scan.bytes(" }") || (scan.spaces() && scan.word("}"))) && scan.at_end();
 }
 
 bool scan_coordinate(std::string_view line, recent_texts& recent, sphere_record& s) {
