@@ -226,6 +226,39 @@ TEST(VoReaderTest, SphereLinesOfEverySpellingReadAsStrtodReadsTheirWords) {
   }
 }
 
+TEST(VoReaderTest, AKeptTextIsTakenOnlyWhereTheWholeTextRepeats) {
+  // The reader keeps the texts of recent points and radii: a text that only
+  // begins as a kept one did, or differs from it in its middle, must still be
+  // read for itself.
+  const std::string lines[] = {
+      "sphere { center   1.000   2.000   3.000 radius  0.500 }",
+      "sphere { center   1.000   2.000   3.500 radius  0.600 }",
+      "sphere { center   1.000   2.000   3.0004 radius  0.5001 }",
+      "cone { base   1.000   2.000   3.000  base_radius  0.500  apex   1.000   2.000   3.00  apex_radius  "
+      "0.50 }",
+      "cone { base   1.000   2.000   3.000  base_radius  0.500x apex 1 2 3 apex_radius 1 }",
+  };
+  std::string file = SCENE_HEADER;
+  for (const std::string& line : lines) file += "\r\n" + line;
+  try {
+    read_all(file + "\r\n\r\n// TOTAL # SPHERES  = 3\r\n// TOTAL # CONES OR POLYGONS = 2");
+    ADD_FAILURE() << "\"0.500x\" was read as a number";
+  } catch (const vo_error& error) {
+    EXPECT_EQ(error.line(), 10u) << error.what();
+  }
+  file += "\r\n\r\n// TOTAL # SPHERES  = 3\r\n// TOTAL # CONES OR POLYGONS = 1";
+  file.erase(file.find("\r\n" + lines[4]), lines[4].size() + 2);
+  const collected read = read_all(file);
+  ASSERT_EQ(read.spheres.size(), 3u);
+  ASSERT_EQ(read.cones.size(), 1u);
+  EXPECT_EQ(read.spheres[1].centre.z, 3.5);
+  EXPECT_EQ(read.spheres[1].radius, 0.6);
+  EXPECT_EQ(read.spheres[2].centre.z, 3.0004);
+  EXPECT_EQ(read.spheres[2].radius, 0.5001);
+  EXPECT_EQ(read.cones[0].apex.z, 3.0);
+  EXPECT_EQ(read.cones[0].apex_radius, 0.5);
+}
+
 TEST(VoReaderTest, AFileOfManyBuffersReadsEveryRecordFromDiskAsFromMemory) {
   // Lines of every length cross the 64 KiB pieces at every place.
   std::string file = SCENE_HEADER;
