@@ -438,4 +438,62 @@ TEST(ExportTest, AssimpFindsEveryVertexOfAMeshWithNoSharedPoints) {
   EXPECT_NE(joined.output.find("(spheres)"), std::string::npos);
 }
 
+// A scene file of these records and the totals that count them.
+std::string scene_file(const std::string& records, int spheres, int others) {
+  return "\r\n/*---\r\n---*/" + records + "\r\n\r\n// TOTAL # SPHERES  = " + std::to_string(spheres) +
+         "\r\n// TOTAL # CONES OR POLYGONS = " + std::to_string(others);
+}
+
+TEST(ExportTest, ThePovSummarySaysHowManySolidsOfEachKindWereWrittenAndLeftOut) {
+  scratch_dir dir;
+  const std::string plate =
+      "\r\npolygon {\r\n points 4\r\n vertex 0 0 1\r\n vertex 1 0 1\r\n vertex 1 1 1\r\n vertex 0 1 1\r\n }";
+  write_file(dir.file("mixed.vo"),
+             scene_file("\r\nsphere { center 1 0 0 radius 1 }\r\nsphere { center 2 0 0 radius 0 }"
+                        "\r\nsphere { center 3 0 0 radius 1 }\r\nsphere { center 4 0 0 radius 1 }"
+                        "\r\ncone { base 1 0 0 base_radius 1 apex 3 0 0 apex_radius 1 }" +
+                            plate + plate,
+                        4, 3));
+  for (const char* option : {"", "--no-camera"}) {
+    const command_result result = export_file(dir.file("mixed.vo"), dir.file("mixed.pov"), option);
+    EXPECT_EQ(result.status, 0) << result.output;
+    EXPECT_NE(result.output.find("wrote " + dir.file("mixed.pov") +
+                                 ": 3 spheres, 1 cones, 2 polygons (1 without volume left out)\n"),
+              std::string::npos)
+        << option << ": " << result.output;
+  }
+}
+
+TEST(ExportTest, NumbersTooLargeForTheFormatAreRefusedAndNothingIsWritten) {
+  // The scene refuses a solid past the 32-bit float range at its line; each mesh,
+  // whose coordinates are 32-bit floats, refuses it too.
+  scratch_dir dir;
+  write_file(dir.file("huge.vo"), scene_file("\r\nsphere { center 1 2 3 radius 1 }"
+                                             "\r\nsphere { center 1e200 2 3 radius 1 }",
+                                             2, 0));
+  write_file(dir.file("beyond_float.vo"), scene_file("\r\nsphere { center 1 2 3 radius 1 }"
+                                                     "\r\ncone { base 0 0 0 base_radius 1 apex 0 -4e38 0 "
+                                                     "apex_radius 1 }",
+                                                     1, 1));
+  struct refusal {
+    std::string input, output, message;
+  };
+  const refusal cases[] = {
+      {"huge.vo", "scene.pov", "huge.vo:5: a number too large for a POV-Ray scene"},
+      {"beyond_float.vo", "scene.pov", "beyond_float.vo:5: a number too large for a POV-Ray scene"},
+      {"huge.vo", "mesh.stl", "too large for the mesh's 32-bit floats"},
+      {"beyond_float.vo", "mesh.stl", "too large for the mesh's 32-bit floats"},
+      {"beyond_float.vo", "mesh.ply", "too large for the mesh's 32-bit floats"},
+      {"beyond_float.vo", "mesh.glb", "too large for the mesh's 32-bit floats"},
+      {"beyond_float.vo", "mesh.obj", "too large for the mesh's 32-bit floats"},
+  };
+  for (const refusal& c : cases) {
+    const command_result result = export_file(dir.file(c.input), dir.file(c.output));
+    EXPECT_EQ(result.status, 1) << c.input << " to " << c.output << ": " << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos)
+        << c.input << " to " << c.output << ": " << result.output;
+    EXPECT_FALSE(std::filesystem::exists(dir.file(c.output))) << c.output;
+  }
+}
+
 }  // namespace

@@ -226,6 +226,39 @@ TEST(VoReaderTest, SphereLinesOfEverySpellingReadAsStrtodReadsTheirWords) {
   }
 }
 
+TEST(VoReaderTest, AKeptTextIsTakenOnlyWhereTheWholeTextRepeats) {
+  // The reader keeps the texts of recent points and radii: a text that only
+  // begins as a kept one did, or differs from it in its middle, must still be
+  // read for itself.
+  const std::string lines[] = {
+      "sphere { center   1.000   2.000   3.000 radius  0.500 }",
+      "sphere { center   1.000   2.000   3.500 radius  0.600 }",
+      "sphere { center   1.000   2.000   3.0004 radius  0.5001 }",
+      "cone { base   1.000   2.000   3.000  base_radius  0.500  apex   1.000   2.000   3.00  apex_radius  "
+      "0.50 }",
+      "cone { base   1.000   2.000   3.000  base_radius  0.500x apex 1 2 3 apex_radius 1 }",
+  };
+  std::string file = SCENE_HEADER;
+  for (const std::string& line : lines) file += "\r\n" + line;
+  try {
+    read_all(file + "\r\n\r\n// TOTAL # SPHERES  = 3\r\n// TOTAL # CONES OR POLYGONS = 2");
+    ADD_FAILURE() << "\"0.500x\" was read as a number";
+  } catch (const vo_error& error) {
+    EXPECT_EQ(error.line(), 10u) << error.what();
+  }
+  file += "\r\n\r\n// TOTAL # SPHERES  = 3\r\n// TOTAL # CONES OR POLYGONS = 1";
+  file.erase(file.find("\r\n" + lines[4]), lines[4].size() + 2);
+  const collected read = read_all(file);
+  ASSERT_EQ(read.spheres.size(), 3u);
+  ASSERT_EQ(read.cones.size(), 1u);
+  EXPECT_EQ(read.spheres[1].centre.z, 3.5);
+  EXPECT_EQ(read.spheres[1].radius, 0.6);
+  EXPECT_EQ(read.spheres[2].centre.z, 3.0004);
+  EXPECT_EQ(read.spheres[2].radius, 0.5001);
+  EXPECT_EQ(read.cones[0].apex.z, 3.0);
+  EXPECT_EQ(read.cones[0].apex_radius, 0.5);
+}
+
 TEST(VoReaderTest, AFileOfManyBuffersReadsEveryRecordFromDiskAsFromMemory) {
   // Lines of every length cross the 64 KiB pieces at every place.
   std::string file = SCENE_HEADER;
@@ -285,6 +318,7 @@ struct bad_case {
 
 TEST(VoReaderTest, MalformedFilesAreReportedWithTheirLine) {
   const std::string totals_1_0 = "\r\n\r\n// TOTAL # SPHERES  = 1\r\n// TOTAL # CONES OR POLYGONS = 0";
+  const std::string totals_1_1 = "\r\n\r\n// TOTAL # SPHERES  = 1\r\n// TOTAL # CONES OR POLYGONS = 1";
   const std::string sphere = "\r\nsphere { center 1 2 3 radius 0.5 }";
   const bad_case cases[] = {
       {"", 1, "an empty file"},
@@ -329,6 +363,36 @@ TEST(VoReaderTest, MalformedFilesAreReportedWithTheirLine) {
       {SCENE_HEADER + "\r\nsphere { center 1 2 3 radius 0.5}" + totals_1_0, 6, "not a record"},
       {SCENE_HEADER + "\r\nsphere { center 1 2 3. radius 0.5.0 }" + totals_1_0, 6,
        "not a finite number: \"0.5.0\""},
+      // Lines in the tool's own form that end before their closing "}", or go on after it.
+      {SCENE_HEADER + "\r\nsphere { center   1.000   2.000   3.000 radius  0.500" + totals_1_0, 6,
+       "not a record"},
+      {SCENE_HEADER + "\r\nsphere { center   1.000   2.000   3.000 radius  0.500 } }" + totals_1_0, 6,
+       "not a record"},
+      {SCENE_HEADER + sphere +
+           "\r\ncone { base   1.000   2.000   3.000  base_radius  1.000  apex   4.000   5.000"
+           "   6.000  apex_radius  0.500" +
+           totals_1_1,
+       7, "not a record"},
+      {SCENE_HEADER + sphere +
+           "\r\ncone { base   1.000   2.000   3.000  base_radius  1.000  apex   4.000   5.000"
+           "   6.000  apex_radius  0.500 2.000 }" +
+           totals_1_1,
+       7, "not a record"},
+      {SCENE_HEADER + sphere +
+           "\r\ncone { base   1.000   2.000   3.000  base_radius  1.000  apex   4.000   5.000"
+           "   6.000  apex_radius  0.500 } apex" +
+           totals_1_1,
+       7, "not a record"},
+      {SCENE_HEADER + sphere +
+           "\r\ncone { base   1.000   2.000   3.000  base_radius  1.000  apex   4.000   5.000"
+           "   6.000  apex_radius  0.500x }" +
+           totals_1_1,
+       7, "not a finite number: \"0.500x\""},
+      {CTDS_HEADER + COORDINATE +
+           "\r\n     1.000    2.000    3.000   0.500   9.000\r\n;\r\n; TOTAL # coordinates  = 2",
+       6, "x, y, z and a radius"},
+      {CTDS_HEADER + "\r\n     1.000    2.000    3.000   0.500 0.500" + "\r\n;\r\n; TOTAL # coordinates  = 1",
+       5, "x, y, z and a radius"},
   };
   for (const bad_case& c : cases) {
     try {

@@ -79,8 +79,7 @@ const small_texts SMALL;
 
 }  // namespace
 
-void output_buffer::put_exact(double value) {
-  char* p = room_for_number();
+char* output_buffer::write_exact(char* p, double value) {
   // Most values were read from text of three decimals: thousandths n with
   // n / 1000 == value are that text, and below 10^15 no shorter decimal names the
   // same double, so n's digits, trailing zeros cut, are the shortest form.
@@ -99,11 +98,10 @@ void output_buffer::put_exact(double value) {
         p = std::to_chars(p, p + NUMBER_ROOM, whole).ptr;
       }
       std::memcpy(p, SMALL.fraction[fraction], 4);
-      at_ = p + SMALL.fraction_length[fraction];
-      return;
+      return p + SMALL.fraction_length[fraction];
     }
   }
-  at_ = std::to_chars(p, p + NUMBER_ROOM, value == 0 ? 0.0 : value).ptr;
+  return std::to_chars(p, p + NUMBER_ROOM, value == 0 ? 0.0 : value).ptr;
 }
 
 void output_buffer::put_rounded(double value) {

@@ -32,10 +32,22 @@ class output_buffer {
 
   // A number read from a file's text, exactly: its shortest decimal, with no
   // "-0". A value of at most three decimals is written without a detour.
-  void put_exact(double value);
+  void put_exact(double value) { at_ = write_exact(room_for_number(), value); }
+  // put_exact's text of value at p, which has room for NUMBER_TEXT_ROOM bytes; its end.
+  static constexpr size_t NUMBER_TEXT_ROOM = 40;
+  static char* write_exact(char* p, double value);
   // A computed number to nine significant digits, as "%.9g" writes it, with no "-0".
   void put_rounded(double value);
   void put_count(unsigned long long value);
+  // The first size bytes of text, copied as all N of them: a text of varying
+  // length kept in a fixed place costs one copy of known size.
+  template <size_t N>
+  void put_prefix(const char (&text)[N], size_t size) {
+    static_assert(N <= CAPACITY, "a prefix fits the buffer");
+    if (size_t(limit_ - at_) < N) flush();
+    std::memcpy(at_, text, N);
+    at_ += size;
+  }
 
   // Hands on what is buffered; false if any write so far failed.
   bool flush();
@@ -47,7 +59,7 @@ class output_buffer {
   bool put_at(uint64_t offset, const char* bytes, size_t size);
 
  private:
-  static constexpr size_t NUMBER_ROOM = 40;
+  static constexpr size_t NUMBER_ROOM = NUMBER_TEXT_ROOM;
   char* room_for_number() {
     if (size_t(limit_ - at_) < NUMBER_ROOM) flush();
     return at_;

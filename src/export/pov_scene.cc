@@ -2,8 +2,11 @@
 #include "export/pov_scene.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "export/geometry.h"
@@ -52,6 +55,12 @@ class extent_sink : public solid_sink {
 
  private:
   void add(vec3 tool_point, double r) {
+    // Within the range of 32-bit floats, which POV-Ray's meshes hold, the camera
+    // and lights computed from the extent stay finite too.
+    if (std::max(std::max(std::fabs(tool_point.x), std::fabs(tool_point.y)),
+                 std::max(std::fabs(tool_point.z), std::fabs(r))) > FLT_MAX) {
+      throw record_refused("a number too large for a POV-Ray scene: beyond the 32-bit float range (3.4e38)");
+    }
     const vec3 p = pov_axes(tool_point);
     const vec3 along{dot(p, axes_.right), dot(p, axes_.up), dot(p, axes_.forward)};
     low = {std::min(low.x, along.x - r), std::min(low.y, along.y - r), std::min(low.z, along.z - r)};
@@ -60,33 +69,101 @@ class extent_sink : public solid_sink {
   const camera_axes& axes_;
 };
 
+// The texts of the points and radii written lately, by their values' bits: the
+// tool's files name a point again for every record that meets it (a cone's ends
+// are the spheres before it), and one radius for a whole shape.
+class recent_texts {
+ public:
+  // Puts the text of the point, "<x, z, y>" in POV-Ray's axes.
+  [[gnu::always_inline]] void point(output_buffer& out, vec3 p) {
+    uint64_t bits[3];
+    std::memcpy(&bits[0], &p.x, 8);
+    std::memcpy(&bits[1], &p.y, 8);
+    std::memcpy(&bits[2], &p.z, 8);
+    point_text& kept = points_[((bits[0] ^ bits[1] * 0x9E3779B97F4A7C15u ^ bits[2] * 0xC2B2AE3D27D4EB4Fu) *
+                                0x94D049BB133111EBu) >>
+                               (64 - BITS)];
+    if (kept.length == 0 ||
+        ((kept.bits[0] ^ bits[0]) | (kept.bits[1] ^ bits[1]) | (kept.bits[2] ^ bits[2])) != 0) {
+      char text[3 * output_buffer::NUMBER_TEXT_ROOM + 8];
+      char* at = text;
+      *at++ = '<';
+      at = output_buffer::write_exact(at, p.x);
+      at = put(at, ", ");
+      at = output_buffer::write_exact(at, p.z);
+      at = put(at, ", ");
+      at = output_buffer::write_exact(at, p.y);
+      *at++ = '>';
+      static_assert(sizeof kept.text <= sizeof text, "a point's text fits its place");
+      std::memcpy(kept.text, text, sizeof kept.text);
+      std::memcpy(kept.bits, bits, sizeof bits);
+      kept.length = size_t(at - text);
+    }
+    out.put_prefix(kept.text, kept.length);
+  }
+  [[gnu::always_inline]] void number(output_buffer& out, double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    number_text& kept = numbers_[(bits * 0x9E3779B97F4A7C15u) >> (64 - BITS)];
+    if (kept.length == 0 || kept.bits != bits) {
+      char text[output_buffer::NUMBER_TEXT_ROOM];
+      static_assert(sizeof kept.text <= sizeof text, "a number's text fits its place");
+      kept.length = size_t(output_buffer::write_exact(text, value) - text);
+      std::memcpy(kept.text, text, sizeof kept.text);
+      kept.bits = bits;
+    }
+    out.put_prefix(kept.text, kept.length);
+  }
+
+ private:
+  static constexpr int BITS = 6;
+  template <size_t N>
+  static char* put(char* at, const char (&text)[N]) {
+    std::memcpy(at, text, N - 1);
+    return at + N - 1;
+  }
+  // The longest exact number is 24 characters ("-2.2250738585072014e-308").
+  struct point_text {
+    uint64_t bits[3];
+    size_t length = 0;  // 0: none
+    char text[80];
+  };
+  struct number_text {
+    uint64_t bits;
+    size_t length = 0;
+    char text[24];
+  };
+  point_text points_[1 << BITS];
+  number_text numbers_[1 << BITS];
+};
+
 // Writes each solid, and passes it on to extent.
 class scene_writer : public solid_sink {
  public:
-  scene_writer(output_buffer& out, const char* indent, solid_sink& extent)
-      : out_(out), indent_(indent), extent_(extent) {}
+  scene_writer(output_buffer& out, bool indent, solid_sink& extent)
+      : out_(out), indent_(indent ? 2 : 0), extent_(extent) {}
 
   void sphere(const sphere_record& s) override {
     extent_.sphere(s);
-    out_.put(indent_);
+    out_.put_prefix("  ", indent_);
     out_.put("sphere { ");
-    point(s.centre);
+    recent_.point(out_, s.centre);
     out_.put(", ");
-    out_.put_exact(s.radius);
+    recent_.number(out_, s.radius);
     out_.put(" texture { Orbiform_Sphere_Texture } }\n");
     ++spheres;
   }
   void cone(const cone_record& c) override {
     extent_.cone(c);
-    out_.put(indent_);
+    out_.put_prefix("  ", indent_);
     out_.put("cone { ");
-    point(c.base);
+    recent_.point(out_, c.base);
     out_.put(", ");
-    out_.put_exact(c.base_radius);
+    recent_.number(out_, c.base_radius);
     out_.put(", ");
-    point(c.apex);
+    recent_.point(out_, c.apex);
     out_.put(", ");
-    out_.put_exact(c.apex_radius);
+    recent_.number(out_, c.apex_radius);
     out_.put(" texture { Orbiform_Cone_Texture } }\n");
     ++cones;
   }
@@ -94,15 +171,15 @@ class scene_writer : public solid_sink {
   // leave a plate's corners a little off one plane, which a polygon does not forgive.
   void plate(const plate_outline& corners) override {
     extent_.plate(corners);
-    out_.put(indent_);
+    out_.put_prefix("  ", indent_);
     out_.put("mesh {");
     for (size_t i = 1; i + 1 < corners.size(); ++i) {
       out_.put(" triangle { ");
-      point(corners[0]);
+      recent_.point(out_, corners[0]);
       out_.put(", ");
-      point(corners[i]);
+      recent_.point(out_, corners[i]);
       out_.put(", ");
-      point(corners[i + 1]);
+      recent_.point(out_, corners[i + 1]);
       out_.put(" }");
     }
     out_.put(" texture { Orbiform_Polygon_Texture } }\n");
@@ -112,18 +189,9 @@ class scene_writer : public solid_sink {
   long long spheres = 0, cones = 0, polygons = 0;
 
  private:
-  void point(vec3 p) {
-    out_.put('<');
-    out_.put_exact(p.x);
-    out_.put(", ");
-    out_.put_exact(p.z);
-    out_.put(", ");
-    out_.put_exact(p.y);
-    out_.put('>');
-  }
-
   output_buffer& out_;
-  const char* indent_;
+  recent_texts recent_;
+  size_t indent_;  // spaces before each object
   solid_sink& extent_;
 };
 
@@ -237,7 +305,7 @@ export_result write_pov(const vo_source& input, output_buffer& out, const export
     }
   }
 
-  scene_writer scene(out, options.camera ? "" : "  ", extent);
+  scene_writer scene(out, !options.camera, extent);
   solid_filter written(scene);
   input.read(written);
   if (options.camera) {

@@ -34,6 +34,14 @@ class vo_error : public std::runtime_error {
   size_t line_;
 };
 
+// Thrown by a sink that will not take a record the file holds (a number too
+// large for what it writes); the reader reports it as a vo_error at the line
+// where that record begins.
+class record_refused : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // An input that cannot be read at all, or fails while it is read; what() is the
 // system's reason ("No such file or directory", "Is a directory").
 class input_error : public std::runtime_error {
@@ -48,6 +56,7 @@ class input_error : public std::runtime_error {
 // records, nothing after them but one line end. Line ends may be CR LF or LF; a
 // line may be at most 64 KiB long. Throws vo_error on a bad file and input_error
 // on an unreadable one; the sink may have been given records before either.
+// A record_refused from the sink becomes a vo_error at the record's line.
 vo_summary read_vo(const char* path, record_sink& sink);
 
 // The same reading of an open stream from where it stands, or of bytes held in
