@@ -195,20 +195,68 @@ class scene_writer : public solid_sink {
   solid_sink& extent_;
 };
 
-// Counts solids up to two, which is all a declaration needs to know of the
-// file before its first object, then stops the reading.
-class few_solids : public solid_sink {
+// The declaration's opening line waits for the second solid: a union wants two
+// objects or more, one stands as an object of its own, and none as an object
+// that shows nothing. The first solid waits with it, so the file is read once.
+class declaration_opener : public solid_sink {
  public:
-  struct enough {};
-  void sphere(const sphere_record&) override { count(); }
-  void cone(const cone_record&) override { count(); }
-  void plate(const plate_outline&) override { count(); }
-  int solids = 0;
+  declaration_opener(output_buffer& out, solid_sink& scene, const camera_axes& axes)
+      : out_(out), scene_(scene), checked_(axes) {}
+
+  // The solid that waits is checked as it comes, so that a refusal names its line.
+  void sphere(const sphere_record& s) override {
+    if (solids_ == 0) checked_.sphere(s);
+    if (open(SPHERES, &s, sizeof s)) scene_.sphere(s);
+  }
+  void cone(const cone_record& c) override {
+    if (solids_ == 0) checked_.cone(c);
+    if (open(CONES, &c, sizeof c)) scene_.cone(c);
+  }
+  void plate(const plate_outline& p) override {
+    if (solids_ == 0) checked_.plate(p);
+    if (open(POLYGONS, &p, sizeof p)) scene_.plate(p);
+  }
+  // After the last solid: the opening a shape of one or none has.
+  void finish() {
+    if (solids_ == 0) {
+      out_.put("#declare Orbiform_Shape = sphere { <0, 0, 0>, 0 no_image no_shadow no_reflection }\n");
+    } else if (solids_ == 1) {
+      out_.put("#declare Orbiform_Shape = object {\n");
+      write_first();
+    }
+  }
+  size_t solids() const { return solids_; }
 
  private:
-  void count() {
-    if (++solids == 2) throw enough{};
+  // Whether the solid goes on to the scene now; the first waits.
+  bool open(solid_kind kind, const void* solid, size_t size) {
+    if (++solids_ > 2) return true;
+    if (solids_ == 1) {
+      first_kind_ = kind;
+      std::memcpy(static_cast<void*>(&first_), solid, size);
+      return false;
+    }
+    out_.put("#declare Orbiform_Shape = union {\n");
+    write_first();
+    return true;
   }
+  void write_first() {
+    if (first_kind_ == SPHERES) scene_.sphere(first_.sphere);
+    if (first_kind_ == CONES) scene_.cone(first_.cone);
+    if (first_kind_ == POLYGONS) scene_.plate(first_.plate);
+  }
+
+  output_buffer& out_;
+  solid_sink& scene_;
+  extent_sink checked_;
+  size_t solids_ = 0;
+  solid_kind first_kind_ = SPHERES;
+  union first_solid {
+    sphere_record sphere;
+    cone_record cone;
+    plate_outline plate;
+    first_solid() : sphere{} {}
+  } first_;
 };
 
 void put_vector(output_buffer& out, vec3 p) {
@@ -285,29 +333,17 @@ export_result write_pov(const vo_source& input, output_buffer& out, const export
         "global_settings { assumed_gamma 1.0 }\n\n");
     out.put(TEXTURES);
   } else {
-    few_solids few;
-    try {
-      solid_filter counted(few);
-      input.read(counted);
-    } catch (const few_solids::enough&) {
-    }
     out.put(
         "// Declarations made by orbiform-export from a sphere.vo file, for a scene of\n"
         "// one's own: #include this file, then show the shape with object { Orbiform_Shape }.\n");
     out.put(TEXTURES);
-    // A union wants two objects or more: one stands as an object of its own, and
-    // none as an object that shows nothing.
-    if (few.solids == 0) {
-      out.put("#declare Orbiform_Shape = sphere { <0, 0, 0>, 0 no_image no_shadow no_reflection }\n");
-    } else {
-      out.put(few.solids == 1 ? "#declare Orbiform_Shape = object {\n"
-                              : "#declare Orbiform_Shape = union {\n");
-    }
   }
 
   scene_writer scene(out, !options.camera, extent);
-  solid_filter written(scene);
+  declaration_opener opener(out, scene, axes);
+  solid_filter written(options.camera ? static_cast<solid_sink&>(scene) : opener);
   input.read(written);
+  if (!options.camera) opener.finish();
   if (options.camera) {
     // With nothing to show, the view of a unit sphere at the origin.
     if (extent.solids == 0) {
