@@ -2,7 +2,9 @@
 // time orbiform takes to write the same file as the yardstick: records per
 // second, processor time against the tool's, and the peak resident size against
 // that of a small file's export. Checks that every record is accounted for.
-// Then the binary meshes' bytes per second against cat's, side by side.
+// Beside each mesh, where assimp is installed, the processor time of assimp
+// converting the exporter's own .obj of the same file into the same format.
+// Then the meshes' bytes per second against cat's, side by side.
 //
 // Then the viewer page and the instanced .glb against the plain .glb: export
 // time, bytes, and the page's load to its first frame in headless Chromium.
@@ -144,6 +146,41 @@ run_figures export_file(int repeat, const std::string& dir, const export_format&
   return exported;
 }
 
+// assimp's command-line tool on the PATH, or "".
+std::string assimp_path() {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path == nullptr ? "" : path;
+  for (size_t start = 0; start <= dirs.size();) {
+    const size_t end = std::min(dirs.find(':', start), dirs.size());
+    const std::string candidate = (end > start ? dirs.substr(start, end - start) : ".") + "/assimp";
+    if (access(candidate.c_str(), X_OK) == 0) return candidate;
+    start = end + 1;
+  }
+  return "";
+}
+
+// The peer's time for a mesh: assimp's processor time, best of repeat, to
+// convert the exporter's own .obj of dir/sphere.vo (with the format's options)
+// into the format's output, the way a user without this exporter's mesh
+// writers would get it. Negative for a scene, or without assimp.
+double assimp_seconds(int repeat, const std::string& dir, const export_format& format) {
+  static const std::string assimp = assimp_path();
+  const std::string output = format.output;
+  const std::string extension = output.substr(output.rfind('.'));
+  if (assimp.empty() || extension == ".pov") return -1;
+  std::vector<std::string> command = {EXPORT_BIN};
+  for (const char* word : format.option) command.push_back(word);
+  command.push_back("sphere.vo");
+  command.push_back("peer.obj");
+  run(dir, command, "");
+  const std::string converted = "assimp" + extension;
+  const run_figures peer = best_of(repeat, dir, {assimp, "export", "peer.obj", converted}, "");
+  for (const std::string& name :
+       {std::string("peer.obj"), std::string("peer.mtl"), converted, std::string("assimp.mtl")})
+    unlink((dir + "/" + name).c_str());
+  return peer.seconds;
+}
+
 // The time on the clock of cat copying dir/from to dir/to, a file beside it.
 double cat_seconds(const std::string& dir, const std::string& from, const std::string& to) {
   const auto start = std::chrono::steady_clock::now();
@@ -166,9 +203,10 @@ long long file_size(const std::string& path) {
   return stat(path.c_str(), &info) == 0 ? (long long)info.st_size : -1;
 }
 
-// The binary meshes of a large smooth SPHERES run against cat, side by side: each
+// The meshes of a large smooth SPHERES run against cat, side by side: each
 // export's bytes per second on the clock against those of cat copying the same
-// file into the same directory right after it, best of repeat each; and the
+// file into the same directory right after it, best of repeat each; the
+// export's processor time (of all its threads), best of the same runs; and the
 // peak resident size with --keep-duplicates, whose only table is then gone.
 void mesh_throughput(int repeat, const std::string& dir, bool quick) {
   const std::string n = quick ? "100" : "1000";
@@ -177,10 +215,10 @@ void mesh_throughput(int repeat, const std::string& dir, bool quick) {
   make_file(1, dir, s, records);
   std::printf("\n%s, %lld records, %lld bytes, meshes at --resolution 8 against cat:\n", s.name.c_str(),
               records, file_size(dir + "/sphere.vo"));
-  std::printf("%-6s %8s %10s %9s %10s %9s %9s %18s\n", "format", "MB", "export s", "MB/s", "cat s", "MB/s",
-              "export/cat", "keep-dup peak KiB");
-  for (const char* output : {"mesh.glb", "mesh.stl", "mesh.ply"}) {
-    double export_best = 1e300, cat_best = 1e300;
+  std::printf("%-6s %8s %10s %9s %10s %9s %9s %9s %18s\n", "format", "MB", "export s", "MB/s", "cat s",
+              "MB/s", "export/cat", "CPU s", "keep-dup peak KiB");
+  for (const char* output : {"mesh.glb", "mesh.stl", "mesh.ply", "mesh.obj"}) {
+    double export_best = 1e300, cat_best = 1e300, processor_best = 1e300;
     long long bytes = 0;
     for (int i = 0; i < repeat; ++i) {
       // Each run starts with nothing left to write back from the one before,
@@ -189,6 +227,7 @@ void mesh_throughput(int repeat, const std::string& dir, bool quick) {
       sync();
       const run_figures exported = run(dir, {EXPORT_BIN, "--resolution=8", "sphere.vo", output}, "");
       export_best = std::min(export_best, exported.wall_seconds);
+      processor_best = std::min(processor_best, exported.seconds);
       bytes = file_size(dir + "/" + output);
       sync();
       cat_best = std::min(cat_best, cat_seconds(dir, output, "copy"));
@@ -198,9 +237,11 @@ void mesh_throughput(int repeat, const std::string& dir, bool quick) {
     const run_figures kept =
         run(dir, {EXPORT_BIN, "--resolution=8", "--keep-duplicates", "sphere.vo", output}, "");
     unlink((dir + "/" + output).c_str());
+    unlink((dir + "/mesh.mtl").c_str());  // beside an .obj
     const double mb = double(bytes) / 1e6;
-    std::printf("%-6s %8.0f %10.3f %9.0f %10.3f %9.0f %9.2fx %18ld\n", output + 5, mb, export_best,
-                mb / export_best, cat_best, mb / cat_best, cat_best / export_best, kept.peak_kib);
+    std::printf("%-6s %8.0f %10.3f %9.0f %10.3f %9.0f %9.2fx %9.3f %18ld\n", output + 5, mb, export_best,
+                mb / export_best, cat_best, mb / cat_best, cat_best / export_best, processor_best,
+                kept.peak_kib);
     std::fflush(stdout);
   }
 }
@@ -338,16 +379,19 @@ int main(int argc, char** argv) {
     return 0;
   }
 
-  std::printf("%-24s %9s %11s  %-20s %9s %9s %12s %9s\n", "shape", "records", "orbiform s", "format",
-              "export s", "/orbiform", "records/s", "peak KiB");
+  std::printf("%-24s %9s %11s  %-20s %9s %9s %12s %9s %9s %8s\n", "shape", "records", "orbiform s", "format",
+              "export s", "/orbiform", "records/s", "peak KiB", "assimp s", "/export");
   for (const scenario& s : scenarios) {
     long long records = 0;
     const run_figures made = make_file(repeat, dir, s, records);
     for (const export_format& format : s.formats) {
       const run_figures exported = export_file(repeat, dir, format, records);
-      std::printf("%-24s %9lld %11.3f  %-20s %9.3f %8.2fx %12.0f %9ld\n", s.name.c_str(), records,
+      const double peer = assimp_seconds(repeat, dir, format);
+      char versus[40] = "";
+      if (peer >= 0) std::snprintf(versus, sizeof versus, "%9.3f %7.1fx", peer, peer / exported.seconds);
+      std::printf("%-24s %9lld %11.3f  %-20s %9.3f %8.2fx %12.0f %9ld %18s\n", s.name.c_str(), records,
                   made.seconds, format.label, exported.seconds, exported.seconds / made.seconds,
-                  records / exported.seconds, exported.peak_kib);
+                  records / exported.seconds, exported.peak_kib, versus);
       std::fflush(stdout);
     }
   }

@@ -175,7 +175,20 @@ TEST(MeshExportTest, EverySolidOfEveryShapeIsClosedOutwardAndDistinctWithTheReco
       std::vector<read_mesh> meshes;
       if (format == std::string("glb")) meshes = read_glb(bytes, problem);
       if (format == std::string("ply")) meshes = {read_ply(bytes, problem)};
-      if (format == std::string("obj")) meshes = read_obj(bytes, problem);
+      if (format == std::string("obj")) {
+        meshes = read_obj(bytes, problem);
+        // OBJ's own numbers join each solid: every position of a solid written once.
+        long joined = 0;
+        for (const solid_shape& solid : obj_solids(bytes, problem)) {
+          ++joined;
+          const std::set<point3> distinct(solid.positions.begin(), solid.positions.end());
+          EXPECT_EQ(distinct.size(), solid.positions.size()) << run.name << " obj solid " << joined;
+          if (solid.triangles.size() > 2) {
+            EXPECT_TRUE(is_closed(solid)) << run.name << " obj solid " << joined;
+          }
+        }
+        EXPECT_EQ(joined, summary.spheres + summary.cones + summary.polygons) << run.name;
+      }
       if (format == std::string("stl")) {
         // The STL holds the PLY's triangles, both z up (the STL's in file
         // order, the PLY's kind by kind): the PLY's solids stand for its own.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -336,52 +337,131 @@ read_mesh read_ply(const std::string& bytes, std::string& problem) {
   return mesh;
 }
 
-std::vector<read_mesh> read_obj(const std::string& text, std::string& problem) {
-  std::vector<read_mesh> meshes;
-  std::vector<point3> positions, normals;
+namespace {
+
+// The numbers of an OBJ corner "v//vn", from 0; false for any other corner or a
+// number past the lines read so far.
+bool corner_numbers(const std::string& corner, size_t positions, size_t normals, uint32_t& v, uint32_t& n) {
+  unsigned long p = 0, q = 0;
+  char end = 0;
+  if (std::sscanf(corner.c_str(), "%lu//%lu%c", &p, &q, &end) != 2 || p == 0 || q == 0 || p > positions ||
+      q > normals)
+    return false;
+  v = uint32_t(p - 1);
+  n = uint32_t(q - 1);
+  return true;
+}
+
+// Each line of an OBJ's v, vn and f lines, the faces as triangles of v//vn
+// corners; calls on_object for "o" lines and on_face for each triangle.
+template <typename Object, typename Face>
+bool read_obj_lines(const std::string& text, std::string& problem, std::vector<point3>& positions,
+                    std::vector<point3>& normals, Object on_object, Face on_face) {
   std::istringstream lines(text);
   for (std::string line; std::getline(lines, line);) {
     std::istringstream words(line);
     std::string kind;
     words >> kind;
     if (kind == "o") {
-      meshes.emplace_back();
-      words >> meshes.back().name;
+      std::string name;
+      words >> name;
+      on_object(name);
     } else if (kind == "v" || kind == "vn") {
       point3 p;
       words >> p[0] >> p[1] >> p[2];
       (kind == "v" ? positions : normals).push_back(from_y_up(p));
     } else if (kind == "f") {
-      if (meshes.empty()) return problem = "a face before any object", meshes;
-      read_mesh& mesh = meshes.back();
-      std::array<uint32_t, 3> triangle;
+      std::array<uint32_t, 3> v, n;
       int corners = 0;
       for (std::string corner; words >> corner; ++corners) {
-        unsigned long v = 0, n = 0;
-        if (corners == 3 || std::sscanf(corner.c_str(), "%lu//%lu", &v, &n) != 2 || v != n || v == 0 ||
-            v > positions.size() || n > normals.size())
-          return problem = "not a triangle of v//vn corners: " + line, meshes;
-        // Each object gets its own copy of the vertices it uses, in order.
-        triangle[size_t(corners)] = uint32_t(v - 1);
+        if (corners == 3 ||
+            !corner_numbers(corner, positions.size(), normals.size(), v[size_t(corners)], n[size_t(corners)]))
+          return problem = "not a triangle of v//vn corners: " + line, false;
       }
-      if (corners != 3) return problem = "not a triangle: " + line, meshes;
-      mesh.triangles.push_back(triangle);
+      if (corners != 3) return problem = "not a triangle: " + line, false;
+      if (!on_face(v, n)) return problem = "a face before any object", false;
     }
   }
-  // Share out the global vertex list: each object's triangles use a run of it.
-  for (read_mesh& mesh : meshes) {
-    if (mesh.triangles.empty()) continue;
-    uint32_t low = UINT32_MAX, high = 0;
-    for (const auto& t : mesh.triangles) {
-      for (uint32_t c : t) low = std::min(low, c), high = std::max(high, c);
-    }
-    mesh.positions.assign(positions.begin() + low, positions.begin() + high + 1);
-    mesh.normals.assign(normals.begin() + low, normals.begin() + high + 1);
-    for (auto& t : mesh.triangles) {
-      for (uint32_t& c : t) c -= low;
-    }
-  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<read_mesh> read_obj(const std::string& text, std::string& problem) {
+  std::vector<read_mesh> meshes;
+  std::vector<point3> positions, normals;
+  std::map<std::pair<uint32_t, uint32_t>, uint32_t> vertex_of;  // of the object's position and normal numbers
+  read_obj_lines(
+      text, problem, positions, normals,
+      [&](const std::string& name) {
+        meshes.emplace_back();
+        meshes.back().name = name;
+        vertex_of.clear();
+      },
+      [&](const std::array<uint32_t, 3>& v, const std::array<uint32_t, 3>& n) {
+        if (meshes.empty()) return false;
+        // A vertex of the mesh for each pair of position and normal, in the order first used.
+        read_mesh& mesh = meshes.back();
+        std::array<uint32_t, 3> triangle;
+        for (size_t c = 0; c < 3; ++c) {
+          const auto it =
+              vertex_of.emplace(std::make_pair(v[c], n[c]), uint32_t(mesh.positions.size())).first;
+          if (it->second == mesh.positions.size()) {
+            mesh.positions.push_back(positions[v[c]]);
+            mesh.normals.push_back(normals[n[c]]);
+          }
+          triangle[c] = it->second;
+        }
+        mesh.triangles.push_back(triangle);
+        return true;
+      });
   return meshes;
+}
+
+std::vector<solid_shape> obj_solids(const std::string& text, std::string& problem) {
+  std::vector<point3> positions, normals;
+  std::vector<std::array<uint32_t, 3>> faces, face_normals;
+  bool in_object = false;
+  read_obj_lines(
+      text, problem, positions, normals, [&](const std::string&) { in_object = true; },
+      [&](const std::array<uint32_t, 3>& v, const std::array<uint32_t, 3>& n) {
+        faces.push_back(v);
+        face_normals.push_back(n);
+        return in_object;
+      });
+  // The triangles joined by their position numbers: a union of each triangle's corners.
+  std::vector<uint32_t> parent(positions.size());
+  for (uint32_t i = 0; i < parent.size(); ++i) parent[i] = i;
+  const auto root = [&](uint32_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  for (const auto& f : faces) {
+    parent[root(f[1])] = root(f[0]);
+    parent[root(f[2])] = root(f[0]);
+  }
+  std::vector<solid_shape> solids;
+  std::map<uint32_t, size_t> solid_of;  // of a root
+  std::vector<std::map<uint32_t, uint32_t>> local;
+  for (size_t t = 0; t < faces.size(); ++t) {
+    const auto it = solid_of.emplace(root(faces[t][0]), solids.size()).first;
+    if (it->second == solids.size()) {
+      solids.emplace_back();
+      local.emplace_back();
+    }
+    solid_shape& solid = solids[it->second];
+    std::array<uint32_t, 3> triangle;
+    std::array<point3, 3> corner_normals;
+    for (size_t c = 0; c < 3; ++c) {
+      const auto number = local[it->second].emplace(faces[t][c], uint32_t(solid.positions.size())).first;
+      if (number->second == solid.positions.size()) solid.positions.push_back(positions[faces[t][c]]);
+      triangle[c] = number->second;
+      corner_normals[c] = normals[face_normals[t][c]];
+    }
+    solid.triangles.push_back(triangle);
+    solid.corner_normals.push_back(corner_normals);
+  }
+  return solids;
 }
 
 namespace {

@@ -37,6 +37,10 @@ struct solid_shape {
 };
 std::vector<solid_shape> solids_of(const read_mesh& mesh);
 
+// An OBJ's solids as its own position numbers join them: the triangles that
+// share "v" numbers, each solid's positions those of its "v" lines, in order.
+std::vector<solid_shape> obj_solids(const std::string& text, std::string& problem);
+
 // Each directed edge used once and its reverse once.
 bool is_closed(const solid_shape& solid);
 double signed_volume(const solid_shape& solid);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -243,6 +244,58 @@ TEST(MeshFormatsTest, SolidsWithoutVolumeAreLeftOutAndAFileOfNoneIsStillWhole) {
     for (const read_mesh& mesh : meshes) EXPECT_TRUE(mesh.triangles.empty()) << format.name;
   }
   EXPECT_EQ(read_back("stl", write(export_stl, file, options).bytes)[0].triangles.size(), 0u);
+}
+
+// OBJ lists positions and normals apart: each solid writes its distinct
+// positions once, so its own "v" numbers close it (a cone's caps use its side's
+// rim), and its distinct normals once, each corner taking the one it needs.
+TEST(MeshFormatsTest, TheObjWritesEachPositionOfASolidOnceAndItsNumbersCloseIt) {
+  struct shape_case {
+    const char* what;
+    std::string record;
+    int positions_per_segment, positions_more, normals_per_segment, normals_more;
+  };
+  const shape_case cases[] = {
+      {"frustum", "cone { base 0 0 0 base_radius 1 apex 0 0 3 apex_radius 0.5 }", 2, 2, 1, 2},
+      {"cone to a tip", "cone { base 0 1 0 base_radius 1 apex 3 1 0 apex_radius 0 }", 1, 2, 1, 2},
+      {"cone from a tip", "cone { base 1 1 1 base_radius 0 apex 2 3 1 apex_radius 1 }", 1, 2, 1, 2},
+      {"plate", plate("0 0 0", "1 0 0", "1 1 0.01", "0 1 0"), 0, 4, 0, 1},
+      {"triangle", plate("0 0 0", "1 0 0", "1 1 0", "1 1 0"), 0, 3, 0, 1},
+      {"sphere", "sphere { center 1 2 3 radius 2 }", 0, 0, 0, 0},
+  };
+  for (const int segments : {3, 8, 48}) {
+    export_options options;
+    options.resolution = segments;
+    for (const shape_case& c : cases) {
+      const std::string where = std::string(c.what) + " at " + std::to_string(segments);
+      const std::string text = write(export_obj, scene_file({c.record}), options).bytes;
+      std::istringstream lines(text);
+      long v_lines = 0, vn_lines = 0;
+      for (std::string line; std::getline(lines, line);) {
+        v_lines += line.rfind("v ", 0) == 0;
+        vn_lines += line.rfind("vn ", 0) == 0;
+      }
+      // A sphere: its poles and a ring of segments at each of the bands - 1 latitudes.
+      const long sphere_vertices = 2 + segments * (std::max(2, segments / 2) - 1);
+      const bool sphere = c.positions_more == 0;
+      EXPECT_EQ(v_lines, sphere ? sphere_vertices : c.positions_per_segment * segments + c.positions_more)
+          << where;
+      EXPECT_EQ(vn_lines, sphere ? sphere_vertices : c.normals_per_segment * segments + c.normals_more)
+          << where;
+      std::string problem;
+      const std::vector<solid_shape> solids = obj_solids(text, problem);
+      EXPECT_EQ(problem, "") << where;
+      ASSERT_EQ(solids.size(), 1u) << where;
+      EXPECT_EQ(long(solids[0].positions.size()), v_lines) << where << ": a v line no face uses";
+      const std::set<point3> distinct(solids[0].positions.begin(), solids[0].positions.end());
+      EXPECT_EQ(distinct.size(), solids[0].positions.size()) << where << ": a position twice";
+      EXPECT_TRUE(normals_face_out(solids[0])) << where;
+      if (solids[0].triangles.size() > 2) {
+        EXPECT_TRUE(is_closed(solids[0])) << where;
+        EXPECT_GT(signed_volume(solids[0]), 0) << where;
+      }
+    }
+  }
 }
 
 TEST(MeshFormatsTest, TheObjNamesItsMaterialsAndTheMtlHoldsThem) {

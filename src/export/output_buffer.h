@@ -30,6 +30,14 @@ class output_buffer {
     *at_++ = c;
   }
 
+  // Room for bytes (at most CAPACITY) at the pointer returned, for a writer that
+  // lays out a line in place; wrote then takes the end of what it wrote there.
+  char* room(size_t bytes) {
+    if (size_t(limit_ - at_) < bytes) flush();
+    return at_;
+  }
+  void wrote(char* end) { at_ = end; }
+
   // A number read from a file's text, exactly: its shortest decimal, with no
   // "-0". A value of at most three decimals is written without a detour.
   void put_exact(double value) { at_ = write_exact(room_for_number(), value); }

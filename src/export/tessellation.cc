@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
+#include <utility>
 
 #include "export/geometry.h"
 #include "shapes/sine_cosine.h"
@@ -18,6 +19,54 @@ void triangle(std::vector<uint32_t>& to, uint32_t a, uint32_t b, uint32_t c) {
 }
 
 vec3 normalized(vec3 v) { return v * (1 / length(v)); }
+
+// Numbers the distinct values of by_vertex (the values' own numbers, given in the
+// order of their first vertex) and counts them.
+uint32_t distinct(const std::vector<uint32_t>& by_vertex) {
+  uint32_t count = 0;
+  for (uint32_t number : by_vertex) {
+    if (number > count) throw std::logic_error("a shared vertex numbered out of order");
+    count += number == count;
+  }
+  return count;
+}
+
+void share(vertex_sharing& sharing, std::vector<uint32_t> position_of, std::vector<uint32_t> normal_of) {
+  sharing.positions = distinct(position_of);
+  sharing.normals = distinct(normal_of);
+  sharing.position_of = std::move(position_of);
+  sharing.normal_of = std::move(normal_of);
+}
+
+// A cap's rim stands where its side's rim does, and both rims of a side have the
+// same normal at each angle; each cap has one normal.
+void share_cone_vertices(uint32_t n, unit_solids& unit) {
+  std::vector<uint32_t> position, normal;
+  const auto add = [&](uint32_t p, uint32_t q) {
+    position.push_back(p);
+    normal.push_back(q);
+  };
+  // Side rims 0.. and n.., base cap rim 2n.. and centre 3n, apex cap rim 3n+1.. and centre 4n+1.
+  for (uint32_t j = 0; j < n; ++j) add(j, j);
+  for (uint32_t j = 0; j < n; ++j) add(n + j, j);
+  for (uint32_t j = 0; j < n; ++j) add(j, n);
+  add(2 * n, n);
+  for (uint32_t j = 0; j < n; ++j) add(n + j, n + 1);
+  add(2 * n + 1, n + 1);
+  share(unit.frustum.sharing, std::move(position), std::move(normal));
+  // Base rim 0.., the tip n (the axis its normal), base cap rim n+1.. and centre 2n+1.
+  position.clear(), normal.clear();
+  for (uint32_t j = 0; j <= n; ++j) add(j, j);
+  for (uint32_t j = 0; j < n; ++j) add(j, n + 1);
+  add(n + 1, n + 1);
+  share(unit.tip_at_apex.sharing, std::move(position), std::move(normal));
+  // The tip 0, apex rim 1.., apex cap rim n+1.. and centre 2n+1.
+  position.clear(), normal.clear();
+  for (uint32_t j = 0; j <= n; ++j) add(j, j);
+  for (uint32_t j = 0; j < n; ++j) add(1 + j, n + 1);
+  add(n + 1, n + 1);
+  share(unit.tip_at_base.sharing, std::move(position), std::move(normal));
+}
 
 // The three ways a cone is stitched, by which end is a rim and which a tip. A rim
 // is used twice, once with the slanted normals of the side and once with the
@@ -50,6 +99,7 @@ void make_cone_patterns(int segments, unit_solids& unit) {
   unit.frustum.vertices = 4 * n + 2;
   unit.tip_at_apex.vertices = 2 * n + 2;
   unit.tip_at_base.vertices = 2 * n + 2;
+  share_cone_vertices(n, unit);
 }
 
 const cone_pattern& pattern_of(const unit_solids& unit, const cone_record& cone) {
@@ -94,6 +144,9 @@ unit_solids make_unit_solids(int segments) {
     unit.cosine.push_back(cosine(2 * pi * j / segments));
     unit.sine.push_back(sine(2 * pi * j / segments));
   }
+  std::vector<uint32_t> each_its_own(unit.sphere.size() / 3);
+  for (size_t i = 0; i < each_its_own.size(); ++i) each_its_own[i] = uint32_t(i);
+  share(unit.sphere_sharing, each_its_own, each_its_own);
   make_cone_patterns(segments, unit);
   return unit;
 }
@@ -129,6 +182,8 @@ void resize(solid_mesh& mesh, size_t vertices) {
 }
 
 const uint32_t PLATE_INDICES[] = {0, 1, 2, 0, 2, 3};
+// A plate's corners have one flat normal: for 3 and 4 corners.
+const vertex_sharing PLATE_SHARING[2] = {{{0, 1, 2}, {0, 0, 0}, 3, 1}, {{0, 1, 2, 3}, {0, 0, 0, 0}, 4, 1}};
 
 }  // namespace
 
@@ -144,6 +199,7 @@ void place_sphere(const unit_solids& unit, const sphere_record& sphere, double s
   }
   mesh.indices = unit.sphere_indices.data();
   mesh.index_count = unit.sphere_indices.size();
+  mesh.sharing = &unit.sphere_sharing;
 }
 
 void place_cone(const unit_solids& unit, const cone_record& cone, double scale, solid_mesh& mesh) {
@@ -213,6 +269,7 @@ void place_cone(const unit_solids& unit, const cone_record& cone, double scale, 
   }
   mesh.indices = pattern.indices.data();
   mesh.index_count = pattern.indices.size();
+  mesh.sharing = &pattern.sharing;
 }
 
 void place_plate(const vec3* corners, size_t count, double scale, solid_mesh& mesh) {
@@ -228,4 +285,5 @@ void place_plate(const vec3* corners, size_t count, double scale, solid_mesh& me
   for (size_t i = 0; i < count; ++i) set(mesh, i, corners[i] * scale, normal);
   mesh.indices = PLATE_INDICES;
   mesh.index_count = 3 * (count - 2);
+  mesh.sharing = &PLATE_SHARING[count - 3];
 }

@@ -9,6 +9,16 @@
 
 #include "export/vo_records.h"
 
+// Which vertices of a shape stand at one position or share one normal, for a
+// format that lists positions and normals apart (OBJ's "f v//vn") and so keeps
+// a cone's caps joined to its side: each vertex's number among the distinct
+// positions and among the distinct normals, numbered in the order of the first
+// vertex of each. Vertices of one number hold the same floats bit for bit.
+struct vertex_sharing {
+  std::vector<uint32_t> position_of, normal_of;
+  uint32_t positions = 0, normals = 0;
+};
+
 // One placed solid: positions and normals (three floats per vertex, in the tool's
 // axes, z the polar axis) and three indices per triangle into them. Triangles
 // wind counter-clockwise seen from outside. Spheres and cones are closed: once
@@ -20,6 +30,7 @@ struct solid_mesh {
   std::vector<float> normals;
   const uint32_t* indices = nullptr;  // the shape's pattern, shared by every solid of that shape
   size_t index_count = 0;
+  const vertex_sharing* sharing = nullptr;  // the shape's, likewise
   size_t vertex_count() const { return positions.size() / 3; }
   size_t triangle_count() const { return index_count / 3; }
 };
@@ -32,6 +43,7 @@ struct mesh_size {
 struct cone_pattern {
   std::vector<uint32_t> indices;
   uint32_t vertices;
+  vertex_sharing sharing;
 };
 
 // The most segments round a solid: --resolution's limit.
@@ -42,6 +54,7 @@ struct unit_solids {
   int bands;                   // from pole to pole of a sphere: segments / 2, at least 2
   std::vector<double> sphere;  // x, y, z of the unit sphere's vertices, poles first and last
   std::vector<uint32_t> sphere_indices;
+  vertex_sharing sphere_sharing;     // every vertex its own position and normal
   std::vector<double> cosine, sine;  // of the segments' angles around a cone
   cone_pattern frustum, tip_at_apex, tip_at_base;
 };
