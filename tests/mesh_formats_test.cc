@@ -211,7 +211,7 @@ TEST(MeshFormatsTest, ExactDuplicateRecordsBecomeOneSolidUnlessKept) {
 TEST(MeshFormatsTest, AFileLargerThanTheRoomLeftIsRefusedBeforeItIsWritten) {
   const std::string file =
       scene_file({"sphere { center 0 0 0 radius 1 }", plate("0 0 0", "1 0 0", "1 1 0", "0 1 0")});
-  for (const auto format : {export_glb, export_ply}) {
+  for (const auto format : {export_glb, export_ply, export_stl}) {
     export_options options;
     const size_t size = write(format, file, options).bytes.size();
     options.room = size;

@@ -19,6 +19,9 @@
 namespace {
 
 constexpr size_t VERTEX_BYTES = 6 * sizeof(float);
+constexpr const char* TOO_LARGE =
+    "the mesh is larger than the 4 GiB a .glb can hold: --instances makes its spheres and cylinders "
+    "instances of one unit solid, and a lower --resolution makes fewer triangles";
 constexpr size_t INDICES_AT_ONCE = 256;
 
 struct kind_layout {
@@ -81,6 +84,12 @@ class glb_writer : public mesh_format {
   // Each kind has its own regions, bounds and vertex count.
   bool kinds_apart() const override { return true; }
 
+  void check_counted(const mesh_totals& part) const override {
+    const uint64_t bin = part.vertices() * VERTEX_BYTES + part.triangles() * 3 * 4;
+    if (bin > UINT32_MAX) throw mesh_error(TOO_LARGE);
+    require_room(bin);
+  }
+
   void begin(const mesh_totals& sizes) override {
     require_little_endian();
     uint64_t bin = 0;
@@ -101,10 +110,7 @@ class glb_writer : public mesh_format {
     bin_bytes_ = bin;
     const std::string json = json_of(kinds_, bin_bytes_);
     json_bytes_ = json.size();
-    const uint64_t bin_start =
-        put_glb_head(out_, *this, json, bin_bytes_,
-                     "the mesh is larger than the 4 GiB a .glb can hold: --instances makes its spheres and "
-                     "cylinders instances of one unit solid, and a lower --resolution makes fewer triangles");
+    const uint64_t bin_start = put_glb_head(out_, *this, json, bin_bytes_, TOO_LARGE);
     for (int k = 0; k < KINDS; ++k) {
       vertex_regions_[k] = std::make_unique<file_region>(writer_, bin_start + kinds_[k].vertex_offset);
       index_regions_[k] = std::make_unique<file_region>(writer_, bin_start + kinds_[k].index_offset);

@@ -228,6 +228,8 @@ class solid_feed : public solid_sink {
     const bool taken = format_.take(record, counting_);
     if (counting_) {
       spill_.add(kind, &record, sizeof record);
+      // Now and then: what this feed alone counted must fit already.
+      if (++counted_ % 4096 == 0) format_.check_counted(totals_);
       return;
     }
     if (taken) return;
@@ -251,6 +253,7 @@ class solid_feed : public solid_sink {
   mesh_totals totals_{};
   int kind_ = -1;
   bool counting_ = false;
+  uint64_t counted_ = 0;
 };
 
 // The records some way ahead of those the feed takes, for its look_ahead.
@@ -374,6 +377,29 @@ mesh_totals replay_kind_by_kind(std::vector<std::unique_ptr<solid_feed>>& feeds,
   return totals;
 }
 
+// The most a mesh of input can hold, from its totals line: every record a
+// distinct solid with the most triangles its kind has; zeros where the input
+// cannot tell before it is read.
+mesh_totals most_of(const vo_source& input, const unit_solids& unit) {
+  mesh_totals most{};
+  vo_summary totals;
+  if (!input.totals_ahead(totals)) return most;
+  const cone_record capped{{0, 0, 0}, 1, {0, 0, 1}, 1};
+  const mesh_size per_kind[KINDS] = {sphere_size(unit), cone_size(unit, capped), plate_size(4)};
+  const long long records[KINDS] = {totals.spheres, totals.cones, totals.polygons};
+  for (int k = 0; k < KINDS; ++k) {
+    most.kind[k].solids = uint64_t(records[k]);
+    most.kind[k].vertices = uint64_t(records[k]) * per_kind[k].vertices;
+    most.kind[k].triangles = uint64_t(records[k]) * per_kind[k].triangles;
+  }
+  // One line counts cones and polygons together: either may be all of them.
+  const kind_totals& larger =
+      per_kind[CONES].triangles >= per_kind[POLYGONS].triangles ? most.kind[CONES] : most.kind[POLYGONS];
+  most.kind[CONES] = larger;
+  most.kind[POLYGONS] = kind_totals{};
+  return most;
+}
+
 std::string plural(uint64_t count, const char* one, const char* many) {
   return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -387,7 +413,8 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
   std::vector<std::unique_ptr<solid_feed>> feeds;
   // A format whose kinds come one by one reads the input once too: a feed per
   // kind keeps its kind's solids apart.
-  const bool counting = format.needs_sizes() || format.kind_by_kind();
+  format.room = options.room;
+  bool counting = format.needs_sizes() || format.kind_by_kind() || !format.surely_fits(most_of(input, unit));
   const int feed_count = format.kinds_apart() || format.kind_by_kind() ? KINDS : 1;
   feeds.reserve(size_t(feed_count));
   for (int k = 0; k < feed_count; ++k)
@@ -404,7 +431,6 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
                        ")");
     }
   }
-  format.room = options.room;
   format.begin(sizes);
   mesh_totals written{};
   if (format.kind_by_kind() && spilled) {

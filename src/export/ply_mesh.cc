@@ -15,6 +15,7 @@ namespace {
 
 constexpr size_t VERTEX_BYTES = 6 * sizeof(float) + 3;
 constexpr size_t FACE_BYTES = 1 + 3 * sizeof(uint32_t);
+constexpr const char* TOO_MANY = "more vertices than a PLY of 32-bit indices can hold";
 
 // 8-bit sRGB of a linear colour, as mesh tools show vertex colours.
 unsigned char srgb(double linear) {
@@ -31,10 +32,14 @@ class ply_writer : public mesh_format {
   // the other, each made on a thread of its own.
   bool kinds_apart() const override { return true; }
 
+  void check_counted(const mesh_totals& part) const override {
+    if (part.vertices() > UINT32_MAX) throw mesh_error(TOO_MANY);
+    require_room(VERTEX_BYTES * part.vertices() + FACE_BYTES * part.triangles());
+  }
+
   void begin(const mesh_totals& sizes) override {
     require_little_endian();
-    if (sizes.vertices() > UINT32_MAX)
-      throw mesh_error("more vertices than a PLY of 32-bit indices can hold");
+    if (sizes.vertices() > UINT32_MAX) throw mesh_error(TOO_MANY);
     char header[1024];
     const int length =
         std::snprintf(header, sizeof header,

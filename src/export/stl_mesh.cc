@@ -14,12 +14,24 @@ namespace {
 const char HEADER[] = "binary STL from orbiform-export: z is the polar axis, units those of sphere.vo";
 static_assert(sizeof HEADER <= 80, "the header is 80 bytes");
 
+constexpr const char* TOO_MANY = "more facets than a binary STL can count";
+
 class stl_writer : public mesh_format {
  public:
   explicit stl_writer(output_buffer& out) : out_(out), writer_(out), facets_(writer_, 84) {}
 
-  void begin(const mesh_totals&) override {
+  void check_counted(const mesh_totals& part) const override {
+    if (part.triangles() > UINT32_MAX) throw mesh_error(TOO_MANY);
+    require_room(84 + 50 * part.triangles());
+  }
+  bool surely_fits(const mesh_totals& most) const override {
+    return most.triangles() <= UINT32_MAX && 84 + 50 * most.triangles() <= room;
+  }
+
+  // sizes: zeros, or the counted totals where the output might not have fit.
+  void begin(const mesh_totals& sizes) override {
     require_little_endian();
+    check_counted(sizes);
     char header[84] = {};
     std::memset(header, ' ', 80);
     std::memcpy(header, HEADER, sizeof HEADER - 1);
@@ -29,6 +41,8 @@ class stl_writer : public mesh_format {
   // Each facet's normal from its corners as written, in float arithmetic: a
   // slicer needs its direction, not more digits, and this is most of the work.
   void solid(solid_kind, const solid_mesh& mesh) override {
+    // Refused as soon as it would pass the count, not after the rest is written.
+    if (count_ + mesh.triangle_count() > UINT32_MAX) throw mesh_error(TOO_MANY);
     const float* p = mesh.positions.data();
     for (size_t t = 0; t < mesh.index_count; t += 3) {
       float facet[12];
@@ -54,7 +68,7 @@ class stl_writer : public mesh_format {
   }
 
   void finish() override {
-    if (count_ > UINT32_MAX) throw mesh_error("more facets than a binary STL can count");
+    if (count_ > UINT32_MAX) throw mesh_error(TOO_MANY);
     facets_.flush();
     writer_.drain();
     const uint32_t count = uint32_t(count_);
