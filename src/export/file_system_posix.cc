@@ -91,15 +91,15 @@ std::FILE* open_scratch_file(std::string& why) {
 
 namespace {
 
-// The handler may run on any thread at any moment: it reads only these, which
-// are written whole. A path once held is never freed, so a handler never reads
-// freed memory; a run holds only a few.
-std::atomic<const char*> held[CLEANUP_SLOTS];
+// The handler may run on any thread at any moment: it reads a slot's path only
+// while its flag is set, and a path is written only while its flag is clear.
+char held_path[CLEANUP_SLOTS][4096];
+std::atomic<bool> held[CLEANUP_SLOTS];
 constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
 void remove_held_and_end(int signal_number) {
-  for (std::atomic<const char*>& path : held) {
-    if (const char* p = path.load()) unlink(p);
+  for (int slot = 0; slot < CLEANUP_SLOTS; ++slot) {
+    if (held[slot].load()) unlink(held_path[slot]);
   }
   // Ends the process as the signal would have, once this handler returns.
   std::signal(signal_number, SIG_DFL);
@@ -132,12 +132,13 @@ sigset_t cleanup_signals() {
 
 void hold_for_cleanup(int slot, const std::string& path) {
   install_handlers();
-  char* copy = new char[path.size() + 1];
-  std::memcpy(copy, path.c_str(), path.size() + 1);
-  held[slot].store(copy);
+  held[slot].store(false);
+  if (path.size() >= sizeof held_path[slot]) return;  // longer than any path the system takes
+  std::memcpy(held_path[slot], path.c_str(), path.size() + 1);
+  held[slot].store(true);
 }
 
-void release_from_cleanup(int slot) { held[slot].store(nullptr); }
+void release_from_cleanup(int slot) { held[slot].store(false); }
 
 void defer_signals() {
   const sigset_t set = cleanup_signals();

@@ -132,14 +132,15 @@ std::FILE* open_scratch_file(std::string& why) {
 namespace {
 
 // The handler runs on a thread of its own; the process ends when it returns.
-std::atomic<const char*> held[CLEANUP_SLOTS];
+char held_path[CLEANUP_SLOTS][4096];  // read only while the slot's flag is set
+std::atomic<bool> held[CLEANUP_SLOTS];
 CRITICAL_SECTION moving;  // held while outputs move into place
 
 BOOL WINAPI remove_held(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
   EnterCriticalSection(&moving);
-  for (std::atomic<const char*>& path : held) {
-    if (const char* p = path.load()) DeleteFileA(p);
+  for (int slot = 0; slot < CLEANUP_SLOTS; ++slot) {
+    if (held[slot].load()) DeleteFileA(held_path[slot]);
   }
   return FALSE;  // the default handler ends the process, the section still held
 }
@@ -156,12 +157,13 @@ void install_handler() {
 
 void hold_for_cleanup(int slot, const std::string& path) {
   install_handler();
-  char* copy = new char[path.size() + 1];
-  std::memcpy(copy, path.c_str(), path.size() + 1);
-  held[slot].store(copy);
+  held[slot].store(false);
+  if (path.size() >= sizeof held_path[slot]) return;  // longer than any path the system takes
+  std::memcpy(held_path[slot], path.c_str(), path.size() + 1);
+  held[slot].store(true);
 }
 
-void release_from_cleanup(int slot) { held[slot].store(nullptr); }
+void release_from_cleanup(int slot) { held[slot].store(false); }
 
 void defer_signals() {
   install_handler();
