@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "export/export_command.h"
-
 #include "export/mesh_format.h"
 #include "export/mesh_formats.h"
 #include "export/pov_scene.h"
