@@ -356,6 +356,7 @@ mesh_totals replay_pass(std::vector<std::unique_ptr<solid_feed>>& feeds, const m
 
 std::vector<solid_feed*> all_of(const std::vector<std::unique_ptr<solid_feed>>& feeds) {
   std::vector<solid_feed*> all;
+  all.reserve(feeds.size());
   for (const std::unique_ptr<solid_feed>& feed : feeds) all.push_back(feed.get());
   return all;
 }
