@@ -5,12 +5,12 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 
+#include "export/cleanup_slots.h"
 #include "export/file_system.h"
 
 std::FILE* open_input(const std::string& path, std::string& why) {
@@ -91,22 +91,21 @@ std::FILE* open_scratch_file(std::string& why) {
 
 namespace {
 
-// The handler may run on any thread at any moment: it reads a slot's path only
-// while its flag is set, and a path is written only while its flag is clear.
-char held_path[CLEANUP_SLOTS][4096];
-std::atomic<bool> held[CLEANUP_SLOTS];
 constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
 
+void unlink_path(const char* path) { unlink(path); }
+
+// May run on any thread at any moment.
 void remove_held_and_end(int signal_number) {
-  for (int slot = 0; slot < CLEANUP_SLOTS; ++slot) {
-    if (held[slot].load()) unlink(held_path[slot]);
-  }
+  remove_held_paths(unlink_path);
   // Ends the process as the signal would have, once this handler returns.
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
 
-void install_handlers() {
+}  // namespace
+
+void install_cleanup_handler() {
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -121,6 +120,8 @@ void install_handlers() {
   }
 }
 
+namespace {
+
 sigset_t cleanup_signals() {
   sigset_t set;
   sigemptyset(&set);
@@ -129,16 +130,6 @@ sigset_t cleanup_signals() {
 }
 
 }  // namespace
-
-void hold_for_cleanup(int slot, const std::string& path) {
-  install_handlers();
-  held[slot].store(false);
-  if (path.size() >= sizeof held_path[slot]) return;  // longer than any path the system takes
-  std::memcpy(held_path[slot], path.c_str(), path.size() + 1);
-  held[slot].store(true);
-}
-
-void release_from_cleanup(int slot) { held[slot].store(false); }
 
 void defer_signals() {
   const sigset_t set = cleanup_signals();

@@ -5,11 +5,11 @@
 #include <sys/stat.h>
 #include <windows.h>
 
-#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 
+#include "export/cleanup_slots.h"
 #include "export/file_system.h"
 
 namespace {
@@ -131,21 +131,21 @@ std::FILE* open_scratch_file(std::string& why) {
 
 namespace {
 
-// The handler runs on a thread of its own; the process ends when it returns.
-char held_path[CLEANUP_SLOTS][4096];  // read only while the slot's flag is set
-std::atomic<bool> held[CLEANUP_SLOTS];
 CRITICAL_SECTION moving;  // held while outputs move into place
 
+void delete_path(const char* path) { DeleteFileA(path); }
+
+// Runs on a thread of its own; the process ends when it returns.
 BOOL WINAPI remove_held(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
   EnterCriticalSection(&moving);
-  for (int slot = 0; slot < CLEANUP_SLOTS; ++slot) {
-    if (held[slot].load()) DeleteFileA(held_path[slot]);
-  }
+  remove_held_paths(delete_path);
   return FALSE;  // the default handler ends the process, the section still held
 }
 
-void install_handler() {
+}  // namespace
+
+void install_cleanup_handler() {
   static bool installed = false;
   if (installed) return;
   installed = true;
@@ -153,20 +153,8 @@ void install_handler() {
   SetConsoleCtrlHandler(remove_held, TRUE);
 }
 
-}  // namespace
-
-void hold_for_cleanup(int slot, const std::string& path) {
-  install_handler();
-  held[slot].store(false);
-  if (path.size() >= sizeof held_path[slot]) return;  // longer than any path the system takes
-  std::memcpy(held_path[slot], path.c_str(), path.size() + 1);
-  held[slot].store(true);
-}
-
-void release_from_cleanup(int slot) { held[slot].store(false); }
-
 void defer_signals() {
-  install_handler();
+  install_cleanup_handler();
   EnterCriticalSection(&moving);
 }
 
