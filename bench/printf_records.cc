@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "output/output_stream.h"
+#include "output/fp_stop.h"
+#include "output/output_room.h"
 #include "output/records.h"
-#include "run/fp_stop.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <stdexcept>
 
 #include "export/geometry.h"
-#include "shapes/sine_cosine.h"
+#include "numbers/sine_cosine.h"
 
 namespace {
 

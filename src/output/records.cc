@@ -6,9 +6,9 @@
 #include <iterator>
 
 #include "output/fixed_format.h"
+#include "output/fp_stop.h"
 #include "output/kept_fields.h"
-#include "output/output_stream.h"
-#include "run/fp_stop.h"
+#include "output/output_room.h"
 #include "run/run_state.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-#include "run/points.h"
+#include "numbers/points.h"
 
 // The place where the writer keeps the text of a point (output/kept_fields.h),
 // given by the generator: the point's position in its shape (a ring position, a
