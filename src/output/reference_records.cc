@@ -1,5 +1,6 @@
-// The benchmark's baseline: the same records formatted by the C library's printf
-// family into the same output buffer, so the two builds differ in formatting only.
+// The records as the formats read, through the C library's snprintf into the same
+// output buffer: the readable reference the record writer (records.cc) must match
+// byte for byte, and the baseline the benchmark times it against.
 #include <cstdio>
 #include <initializer_list>
 
