@@ -55,7 +55,7 @@ auto& field_to_keep(Pair& pair, Bits bits, size_t length) {
   return f;
 }
 
-// Keeps the text from start to end for these bits in place of the older of the
+// Keeps the text from start to end for these bits instead of the older of the
 // pair, when it fits.
 template <typename Pair, typename Bits>
 void keep(Pair& pair, Bits bits, const char* start, const char* end) {
@@ -97,9 +97,9 @@ bool same_key(const Key& a, const Key& b) {
 
 // A point's key, made in registers: a key laid out in memory field by field and
 // read back as words would wait for its stores.
-template <typename Bits, int Places, typename Real>
-typename kept_points<Bits, Places>::key key_of(Real x, Real y, Real z, Bits gap) {
-  typename kept_points<Bits, Places>::key key;
+template <typename Bits, int Slots, int Lookups, typename Real>
+typename kept_points<Bits, Slots, Lookups>::key key_of(Real x, Real y, Real z, Bits gap) {
+  typename kept_points<Bits, Slots, Lookups>::key key;
   if constexpr (sizeof(Bits) == 4) {
     key.word[0] = bits_of<Bits>(x) | uint64_t(bits_of<Bits>(y)) << 32;
     key.word[1] = bits_of<Bits>(z) | uint64_t(gap) << 32;
@@ -128,19 +128,25 @@ bool short_z_field(kept_field_pair<Bits>& pair, Real z, short_field* field) {
   return true;
 }
 
-// A point that is not kept whole, laid out field by field and kept in place.
+// A point that is not kept whole, laid out field by field and kept in its slot.
 // Apart from the copy of a kept point, so that the copy costs no more than a
 // call's worth of registers.
-template <typename Bits, int Places, typename Real>
-[[gnu::noinline]] char* put_new_point(char* p, kept_points<Bits, Places>& kind,
-                                      typename kept_points<Bits, Places>::point_text& place,
-                                      const typename kept_points<Bits, Places>::key& key, Real x, Real y,
-                                      Real z, Bits gap) {
+template <typename Bits, int Slots, int Lookups, typename Real>
+[[gnu::noinline]] char* put_new_point(char* p, kept_points<Bits, Slots, Lookups>& kind, size_t lookup,
+                                      const typename kept_points<Bits, Slots, Lookups>::key& key, Real x,
+                                      Real y, Real z, Bits gap) {
+  auto& slot = kind.slot[kind.next_slot];
+  // Named by the lookup only once it holds the point's text.
+  const auto take_slot = [&] {
+    kind.lookup[lookup] = uint16_t(kind.next_slot);
+    kind.next_slot = (kind.next_slot + 1) & (Slots - 1);
+    slot.of = key;
+  };
   short_field fx, fy, fz;
   if (make_short_field(x, 7, &fx) && make_short_field(y, 7, &fy) && short_z_field(kind.z, z, &fz)) {
-    // The common point goes to the record and to its place store by store: copied
+    // The common point goes to the record and to its slot store by store: copied
     // from the record, it would be read back before those stores were done.
-    static_assert(3 * sizeof fx.text + 2 * 2 < POINT_TEXT_ROOM, "three short fields fit a place");
+    static_assert(3 * sizeof fx.text + 2 * 2 < POINT_TEXT_ROOM, "three short fields fit a slot");
     const size_t y_at = size_t(fx.length) + gap;
     const size_t z_at = y_at + size_t(fy.length) + gap;
     const size_t length = z_at + size_t(fz.length);
@@ -152,9 +158,9 @@ template <typename Bits, int Places, typename Real>
       put_short_field(text + z_at, fz);
     };
     lay_out(p);
-    lay_out(place.text);
-    place.of = key;
-    place.text[POINT_TEXT_ROOM - 1] = char(length);
+    lay_out(slot.text);
+    take_slot();
+    slot.text[POINT_TEXT_ROOM - 1] = char(length);
     return p + length;
   }
   char* const start = p;
@@ -166,25 +172,44 @@ template <typename Bits, int Places, typename Real>
   p = put_field(p + gap, kind.z, z, 7);
   const size_t length = size_t(p - start);
   if (length < POINT_TEXT_ROOM) {
-    place.of = key;
-    std::memcpy(place.text, start, POINT_TEXT_ROOM - 1);
-    place.text[POINT_TEXT_ROOM - 1] = char(length);
+    take_slot();
+    std::memcpy(slot.text, start, POINT_TEXT_ROOM - 1);
+    slot.text[POINT_TEXT_ROOM - 1] = char(length);
   }
   return p;
 }
 
+inline uint64_t turned(uint64_t word, int bits) { return (word << bits) | (word >> (64 - bits)); }
+
+// A point's lookup: its key's words folded into one, times an odd constant, whose
+// high bits depend on every bit of the fold. A float point's x and y lie in one
+// word, a double point's y and z are turned first: a point and its mirror (x and
+// y swapped) fold apart.
+template <int Lookups, typename Key>
+[[gnu::always_inline]] inline size_t lookup_of(const Key& key) {
+  uint64_t folded;
+  if constexpr (std::size(Key{}.word) == 2) {
+    folded = key.word[0] ^ key.word[1];
+  } else {
+    folded = key.word[0] ^ turned(key.word[1], 21) ^ turned(key.word[2], 42) ^ key.word[3];
+  }
+  constexpr int LOOKUP_BITS = __builtin_ctz(unsigned(Lookups));
+  return size_t((folded * 0x9E3779B97F4A7C15) >> (64 - LOOKUP_BITS));
+}
+
 // x, y and z in "% 7.3f" fields, gap blanks between them: one in the scene
 // records, two in a CTDS coordinate line.
-template <typename Bits, int Places, typename Real>
-[[gnu::always_inline]] inline char* put_point(char* p, kept_points<Bits, Places>& kind, point_place at,
-                                              Real x, Real y, Real z, Bits gap) {
-  const auto key = key_of<Bits, Places>(x, y, z, gap);
-  auto& place = kind.place[at & (Places - 1)];
-  if (same_key(place.of, key)) {
-    std::memcpy(p, place.text, POINT_TEXT_ROOM);
-    return p + place.text[POINT_TEXT_ROOM - 1];
+template <typename Bits, int Slots, int Lookups, typename Real>
+[[gnu::always_inline]] inline char* put_point(char* p, kept_points<Bits, Slots, Lookups>& kind, Real x,
+                                              Real y, Real z, Bits gap) {
+  const auto key = key_of<Bits, Slots, Lookups>(x, y, z, gap);
+  const size_t lookup = lookup_of<Lookups>(key);
+  const auto& slot = kind.slot[kind.lookup[lookup]];
+  if (same_key(slot.of, key)) {
+    std::memcpy(p, slot.text, POINT_TEXT_ROOM);
+    return p + slot.text[POINT_TEXT_ROOM - 1];
   }
-  return put_new_point(p, kind, place, key, x, y, z, gap);
+  return put_new_point(p, kind, lookup, key, x, y, z, gap);
 }
 
 // A radius in its "% 5.3f" field.

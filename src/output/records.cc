@@ -38,13 +38,13 @@ char* put(char* p, const char (&text)[N]) {
 
 }  // namespace
 
-void write_sphere(float x, float y, float z, float r, int16_t ctds, point_place centre) {
+void write_sphere(float x, float y, float z, float r, int16_t ctds) {
   check_fp_stop();
   char* p = reserve_output(RECORD_ROOM);
   if (ctds == 0) {
     // "\r\nsphere { center % 7.3f % 7.3f % 7.3f radius % 5.3f }"
     p = put(p, "\r\nsphere { center ");
-    p = put_point(p, kept.points, centre, x, y, z, 1u);
+    p = put_point(p, kept.points, x, y, z, 1u);
     p = put(p, " radius ");
     p = put_radius(p, r);
     p = put(p, " }");
@@ -69,25 +69,24 @@ void write_break(int16_t ctds) {
 }
 
 void write_cone(float base_x, float base_y, float base_z, float base_radius, float apex_x, float apex_y,
-                float apex_z, float apex_radius, point_place base, point_place apex) {
+                float apex_z, float apex_radius) {
   check_fp_stop();
   char* p = reserve_output(RECORD_ROOM);
   // "\r\ncone { base % 7.3f % 7.3f % 7.3f  base_radius % 5.3f
   //   apex % 7.3f % 7.3f % 7.3f  apex_radius % 5.3f }", on one line
   p = put(p, "\r\ncone { base ");
-  p = put_point(p, kept.points, base, base_x, base_y, base_z, 1u);
+  p = put_point(p, kept.points, base_x, base_y, base_z, 1u);
   p = put(p, "  base_radius ");
   p = put_radius(p, base_radius);
   p = put(p, "  apex ");
-  p = put_point(p, kept.points, apex, apex_x, apex_y, apex_z, 1u);
+  p = put_point(p, kept.points, apex_x, apex_y, apex_z, 1u);
   p = put(p, "  apex_radius ");
   p = put_radius(p, apex_radius);
   p = put(p, " }");
   commit_output(p);
 }
 
-void write_polygon(const point3d& first, const point3d& second, const point3d& third, const point3d& fourth,
-                   const point_place (&places)[4]) {
+void write_polygon(const point3d& first, const point3d& second, const point3d& third, const point3d& fourth) {
   check_fp_stop();
   char* p = reserve_output(RECORD_ROOM);
   // "\r\npolygon {\r\n    points 4", four times "\r\n    vertex % 7.3f % 7.3f % 7.3f",
@@ -96,7 +95,7 @@ void write_polygon(const point3d& first, const point3d& second, const point3d& t
   const point3d* const vertices[4] = {&first, &second, &third, &fourth};
   for (int i = 0; i < 4; ++i) {
     p = put(p, "\r\n    vertex ");
-    p = put_point(p, kept.vertices, places[i], vertices[i]->x, vertices[i]->y, vertices[i]->z, uint64_t(1));
+    p = put_point(p, kept.vertices, vertices[i]->x, vertices[i]->y, vertices[i]->z, uint64_t(1));
   }
   p = put(p, "\r\n        }");
   commit_output(p);

@@ -16,15 +16,14 @@
 
 namespace {
 
-// A lattice point as a cell's corner: the point, for plates the point plus the
-// offset at double precision as polygon vertices take it, and the place where
-// the writer keeps its text (records.h). Spheres and cones add the offset at each
-// record, so that a sum that raises a floating-point stop stops the run at the
-// record it belongs to; a plate's four sums all come before its one record.
+// A lattice point as a cell's corner: the point and, for plates, the point plus
+// the offset at double precision as polygon vertices take it. Spheres and cones
+// add the offset at each record, so that a sum that raises a floating-point stop
+// stops the run at the record it belongs to; a plate's four sums all come before
+// its one record.
 struct grid_corner {
   point3 point;
   point3d vertex;
-  point_place place;
 };
 
 [[gnu::always_inline]] inline void set_corner(grid_corner& corner, float ring_radius, float z,
@@ -37,26 +36,15 @@ struct grid_cell {
   grid_corner a, b, c, d;  // A (i, j), B (i + 1, j + 1), C (i, j + 1), D (i + 1, j)
 };
 
-// A corner's place is its column, in two interleaved rows, so that a corner comes
-// back to its text in the cell beside it and in the row after.
-void set_corner_places(grid_cell& cell, int row, int column) {
-  const int lower = row & 1;
-  const int upper = lower ^ 1;
-  cell.a.place = 2 * column + lower;
-  cell.b.place = 2 * (column + 1) + upper;
-  cell.c.place = 2 * (column + 1) + lower;
-  cell.d.place = 2 * column + upper;
-}
-
 void write_corner_sphere(const grid_corner& corner, float radius, int16_t ctds) {
   const point3 p = shifted(corner.point);
-  write_sphere(p.x, p.y, p.z, radius, ctds, corner.place);
+  write_sphere(p.x, p.y, p.z, radius, ctds);
 }
 
 void write_edge(const grid_corner& base, const grid_corner& apex, float radius) {
   const point3 b = shifted(base.point);
   const point3 a = shifted(apex.point);
-  write_cone(b.x, b.y, b.z, radius, a.x, a.y, a.z, radius, base.place, apex.place);
+  write_cone(b.x, b.y, b.z, radius, a.x, a.y, a.z, radius);
 }
 
 // Spheres in the order A, B, C, D; cones along the border A, D, B, C.
@@ -84,8 +72,7 @@ void write_bars(const grid_cell& cell, float intersection_radius, float connecto
 }
 
 void write_plate(const grid_cell& cell) {
-  write_polygon(cell.a.vertex, cell.d.vertex, cell.b.vertex, cell.c.vertex,
-                {cell.a.place, cell.d.place, cell.b.place, cell.c.place});
+  write_polygon(cell.a.vertex, cell.d.vertex, cell.b.vertex, cell.c.vertex);
   run.cone_polygon_count += 1;
 }
 
@@ -182,7 +169,6 @@ void make_grids(int16_t extended, int16_t ctds) {
         cell.d = cell.b;
         set_corner(cell.b, rho1, z1, phi1, plates);
         set_corner(cell.c, rho0, z0, phi1, plates);
-        set_corner_places(cell, row, column);
         run.cur = cell.a.point;
         if (plates) {
           write_plate(cell);

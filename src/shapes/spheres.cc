@@ -70,9 +70,7 @@ void make_spheres(int16_t ctds) {
         run.cur.y = narrow_product(phi.sin, ring_radius);
         run.cur.x = narrow_product(phi.cos, ring_radius);
         const point3 centre = shifted(run.cur);
-        // A point is kept by its ring position: the cone after it and the next
-        // position's cone write it again.
-        write_sphere(centre.x, centre.y, centre.z, individual_radius, ctds, ring_position);
+        write_sphere(centre.x, centre.y, centre.z, individual_radius, ctds);
         count_coordinate(ctds);
         run.sphere_count += 1;
         // The first three spheres of the run never get a cone, nor does the first
@@ -80,7 +78,7 @@ void make_spheres(int16_t ctds) {
         // is the same sum of the same point and offset, so it is taken, not summed again.
         if (run.sphere_count > 3 && smooth && ring_position != 0) {
           write_cone(centre.x, centre.y, centre.z, individual_radius, prev_centre.x, prev_centre.y,
-                     prev_centre.z, individual_radius, ring_position, ring_position - 1);
+                     prev_centre.z, individual_radius);
           run.cone_polygon_count += 1;
         }
         prev_centre = centre;

@@ -93,16 +93,13 @@ void make_spiral(int16_t ctds) {
         cur_radius = narrow(ext80(cur_radius) - radius_decrement);
       }
       const point3 centre = shifted(run.cur);
-      // A point is kept by its step: the cone after it and the next step's cone
-      // write it again.
-      write_sphere(centre.x, centre.y, centre.z, cur_radius, ctds, step_index);
+      write_sphere(centre.x, centre.y, centre.z, cur_radius, ctds);
       count_coordinate(ctds);
       run.sphere_count += 1;
       // The first cone joins the second and third spheres.
       if (smooth && run.sphere_count > 2) {
         const point3 apex = shifted(prev_point);
-        write_cone(centre.x, centre.y, centre.z, cur_radius, apex.x, apex.y, apex.z, prev_radius, step_index,
-                   step_index - 1);
+        write_cone(centre.x, centre.y, centre.z, cur_radius, apex.x, apex.y, apex.z, prev_radius);
         run.cone_polygon_count += 1;
       }
       longitude = narrow(ext80(longitude) + lon_step);
