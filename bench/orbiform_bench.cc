@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
+#include "numbers/sine_cosine.h"
 #include "process_timing.h"
-#include "shapes/sine_cosine.h"
 
 namespace {
 

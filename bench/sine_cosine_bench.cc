@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "shapes/sine_cosine.h"
+#include "numbers/sine_cosine.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 # The machine-dependent choices, each decided by what the target compiler accepts,
-# never by the processor's name, and handed to the code as the header to include.
+# never by the processor's name. Each picks a directory whose header the code
+# includes by its one name (ext80_format.h, wide_uint.h) or a source that defines
+# a header's functions (numbers/fp_flags.h).
 include(CheckCXXSourceCompiles)
 
 # The formulas' extended format: the hardware's long double where it is the 80-bit
@@ -41,9 +43,9 @@ int main() {
 }
 ]] ORBIFORM_HAVE_X86_FP_STATUS)
 if(ORBIFORM_HAVE_X86_FP_STATUS)
-  set(fp_flags_header run/fp_flags_x86.h)
+  set(ORBIFORM_FP_FLAGS_SOURCE src/numbers/fp_flags_x86.cc)
 else()
-  set(fp_flags_header run/fp_flags_fenv.h)
+  set(ORBIFORM_FP_FLAGS_SOURCE src/numbers/fp_flags_fenv.cc)
 endif()
 
 # The software format's 128-bit products: the compiler's own type where it has one.
@@ -54,18 +56,16 @@ int main() {
 }
 ]] ORBIFORM_HAVE_INT128)
 if(ORBIFORM_HAVE_INT128)
-  set(wide_int_header shapes/wide_int_int128.h)
+  set(ORBIFORM_WIDE_UINT_DIR src/numbers/int128)
 else()
-  set(wide_int_header shapes/wide_int_portable.h)
+  set(ORBIFORM_WIDE_UINT_DIR src/numbers/portable)
 endif()
 
-# An interface library that hands a target the headers of these choices, with the
-# extended format given: the benchmark also builds the tool with the software one.
-function(orbiform_platform_library name extended)
+# An interface library that hands a target the extended format given, hardware or
+# soft, as the directory of its ext80_format.h: the benchmark also builds the tool
+# with the software one.
+function(orbiform_ext80_library name ext80)
   add_library(${name} INTERFACE)
-  target_compile_definitions(${name} INTERFACE
-    EXTENDED_HEADER="shapes/extended_${extended}.h"
-    FP_FLAGS_HEADER="${fp_flags_header}"
-    WIDE_INT_HEADER="${wide_int_header}")
+  target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src/numbers/${ext80})
 endfunction()
-orbiform_platform_library(orbiform_platform ${ORBIFORM_EXTENDED_CHOSEN})
+orbiform_ext80_library(orbiform_ext80 ${ORBIFORM_EXTENDED_CHOSEN})

@@ -1,7 +1,7 @@
 // The correctly rounded sine and cosine against two references: 113-bit library
 // values where the build has them, and the fixed-point evaluation, which shares no
 // arithmetic with the double-double path.
-#include "shapes/sine_cosine.h"
+#include "numbers/sine_cosine.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <random>
 #include <vector>
 
-#include "shapes/sine_cosine_exact.h"
+#include "numbers/sine_cosine_exact.h"
 #include "sine_reference.h"
 
 namespace {

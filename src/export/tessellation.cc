@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "export/geometry.h"
-#include "shapes/sine_cosine.h"
+#include "numbers/sine_cosine.h"
 
 namespace {
 

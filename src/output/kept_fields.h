@@ -34,31 +34,36 @@ struct kept_field_pair {
 };
 
 // The texts of recent points, three fields and the blanks between them as the
-// record lays them out, kept when shorter than POINT_TEXT_ROOM characters. A point
-// has one place, which the generator names by the point's position in its shape
-// (records.h), taken modulo the number of places; a newer point at the same place
-// replaces it, and a point whose place holds other bits is formatted again. So a
-// lattice row's points lie in order, and are still there when the next row comes
-// back to them (a grid cell shares two corners with the cell of the row before
-// it) while the row has at most half as many columns as there are places.
-template <typename Bits, int Places>
+// record lays them out, kept when shorter than POINT_TEXT_ROOM characters. A new
+// point takes the next slot in turn, replacing the oldest, so the slots hold the
+// last Slots points formatted, in the order they came: the corners of a lattice
+// row are still there when the next row comes back to them (a grid cell shares
+// two corners with the cell of the row before it), and a run's slots are touched
+// one after the other. A point is found through a lookup table indexed by its
+// bits (kept_text.h), which names the slot that last took a point of that index;
+// the slot's own key says whether it is this point.
+template <typename Bits, int Slots, int Lookups>
 struct kept_points {
-  static_assert((Places & (Places - 1)) == 0, "a place is chosen by a mask");
+  static_assert((Slots & (Slots - 1)) == 0 && Slots <= 65536, "slots taken in turn, named in 16 bits");
+  static_assert((Lookups & (Lookups - 1)) == 0, "a lookup is chosen by a mask");
+  static constexpr int LOOKUPS = Lookups;
   // The bits of x, y and z and the gap, the blanks between two fields (1 in scene
   // records, 2 in CTDS lines), packed in whole words: two words for float points,
-  // four for double ones. An empty place is all 0, which no key is: its gap is not.
+  // four for double ones. An empty slot is all 0, which no key is: its gap is not.
   struct key {
     uint64_t word[sizeof(Bits) == 4 ? 2 : 4];
   };
   // The text's length is its room's last byte, which a copy of the room puts past
-  // the text, where the rest of the record is written over it. So a place of a
+  // the text, where the rest of the record is written over it. So a slot of a
   // double point is one whole cache line, and a lookup touches no more.
-  static constexpr size_t PLACE_SIZE = sizeof(key) + POINT_TEXT_ROOM;
-  struct alignas(PLACE_SIZE & -PLACE_SIZE) point_text {
+  static constexpr size_t SLOT_SIZE = sizeof(key) + POINT_TEXT_ROOM;
+  struct alignas(SLOT_SIZE & -SLOT_SIZE) point_text {
     key of;
     char text[POINT_TEXT_ROOM];
   };
-  point_text place[Places];
+  point_text slot[Slots];
+  uint16_t lookup[Lookups];
+  uint32_t next_slot;
   // The z of a point not kept whole: the points of a ring, or of a lattice row's
   // two edges, share it, while their x and y differ from point to point.
   kept_field_pair<Bits> z;
@@ -70,8 +75,8 @@ struct kept_fields {
   // kept whole for the z's bits and the radius's above them: the lines of a ring
   // or of a lattice row's edge share both.
   kept_field_pair<uint64_t, POINT_TEXT_ROOM> line_end;
-  // Of spheres and cones: 192 KiB.
-  kept_points<uint32_t, 4096> points;
-  // Of polygons: 512 KiB.
-  kept_points<uint64_t, 8192> vertices;
+  // Of spheres and cones: 192 KiB of text, 64 KiB of lookups.
+  kept_points<uint32_t, 4096, 32768> points;
+  // Of polygons: 256 KiB of text, 64 KiB of lookups.
+  kept_points<uint64_t, 4096, 32768> vertices;
 };

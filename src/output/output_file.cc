@@ -5,9 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "output/fp_stop.h"
+#include "output/output_room.h"
 #include "output/output_stream.h"
 #include "run/console.h"
-#include "run/fp_stop.h"
 #include "run/run_state.h"
 
 void open_output(int16_t ctds) {

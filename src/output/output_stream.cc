@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "output/system_file.h"
-#include "run/fp_stop.h"
 #include "run/run_state.h"
 
 output_stream the_output;
@@ -52,32 +51,10 @@ void flush_output() {
   the_output.used = 0;
 }
 
-void make_output_room() {
-  settle_fp_stop();
-  flush_output();
-}
-
 void rewind_output() {
   the_output.flushes_to_drop = the_output.flushes;
   the_output.flushes = 0;
   the_output.used = 0;
-}
-
-void write_output_text(const char* text) {
-  for (;;) {
-    const char* line_end = std::strchr(text, '\n');
-    const size_t length = line_end ? size_t(line_end - text) : std::strlen(text);
-    char* p = reserve_output(length + 2);
-    std::memcpy(p, text, length);
-    p += length;
-    if (line_end) {
-      *p++ = '\r';
-      *p++ = '\n';
-    }
-    commit_output(p);
-    if (!line_end) return;
-    text = line_end + 1;
-  }
 }
 
 void close_output() {

@@ -1,5 +1,6 @@
-// The open "sphere.vo": one large buffer in front of the file, CR LF line ends, and
-// the end of the run on a failed write.
+// The open "sphere.vo": one large buffer in front of the file, and the end of the
+// run on a failed write. What goes into the buffer goes through output/output_room.h,
+// which has the floating-point stop settle the bytes before they leave.
 #pragma once
 
 #include <cstddef>
@@ -23,22 +24,6 @@ extern output_stream the_output;
 // in a pass after the first, takes up the file that pass opened. Returns false
 // when the file cannot be opened.
 bool create_output();
-
-// Settles the floating-point stop and hands the buffer to the file.
-void make_output_room();
-
-// Room for at least size bytes (size at most 4096) at the end of the buffer; the
-// caller writes there and hands the end of what it wrote to commit_output.
-inline char* reserve_output(size_t size) {
-  if (__builtin_expect(sizeof the_output.bytes - the_output.used < size, 0)) make_output_room();
-  return the_output.bytes + the_output.used;
-}
-
-inline void commit_output(char* end) { the_output.used = size_t(end - the_output.bytes); }
-
-// Writes text with every "\n" as the two bytes CR LF (the file's one line-end rule,
-// records.h).
-void write_output_text(const char* text);
 
 // Hands everything buffered to the file. A write that fails ends the run with its
 // reason on standard error and exit status 1.

@@ -1,15 +1,20 @@
-// Record formats, written straight into the output buffer.
+// The record grammar of "sphere.vo", written straight into the output buffer. Each
+// record is its literal text and its fields in order, as the snprintf reference
+// writes them (reference_records.cc); how a field's text is made fast is
+// kept_text.h's business.
 #include "output/records.h"
 
 #include <cstdint>
 #include <cstring>
-#include <iterator>
 
 #include "output/fixed_format.h"
-#include "output/kept_fields.h"
-#include "output/output_stream.h"
-#include "run/fp_stop.h"
-#include "run/run_state.h"
+#include "output/fp_stop.h"
+#include "output/kept_text.h"
+#include "output/output_room.h"
+
+using kept_text::put_line_end;
+using kept_text::put_point;
+using kept_text::put_radius;
 
 namespace {
 
@@ -25,221 +30,28 @@ constexpr size_t RECORD_ROOM = 1024;
 static_assert(LONGEST_RECORD + POINT_TEXT_ROOM <= RECORD_ROOM, "a record and its spare room");
 static_assert(FIELD_TEXT_ROOM <= POINT_TEXT_ROOM, "the widest kept copy");
 
-// What the writer has formatted so far in this run.
-kept_fields kept;
-
 template <size_t N>
 char* put(char* p, const char (&text)[N]) {
   std::memcpy(p, text, N - 1);
   return p + N - 1;
 }
 
-template <typename Bits, typename Real>
-Bits bits_of(Real value) {
-  static_assert(sizeof(Bits) == sizeof(Real), "a value's bits");
-  Bits bits;
-  std::memcpy(&bits, &value, sizeof bits);
-  return bits;
-}
-
-// The field of the pair that holds text of these bits, or null.
-template <typename Bits, size_t Room>
-[[gnu::always_inline]] inline const kept_field<Bits, Room>* kept_field_of(
-    const kept_field_pair<Bits, Room>& pair, Bits bits) {
-  for (const auto& f : pair.field) {
-    if (f.bits == bits && f.length != 0) return &f;
-  }
-  return nullptr;
-}
-
-// Copies the pair's text of these bits to p and returns its end, or returns null
-// when the pair holds no text of them.
-template <typename Pair, typename Bits>
-[[gnu::always_inline]] inline char* copy_kept(char* p, const Pair& pair, Bits bits) {
-  const auto* f = kept_field_of(pair, bits);
-  if (f == nullptr) return nullptr;
-  std::memcpy(p, f->text, Pair::ROOM);
-  return p + f->length;
-}
-
-// The older field of the pair, made over to these bits and this length for the
-// caller to fill with the text; the other becomes the older.
-template <typename Pair, typename Bits>
-auto& field_to_keep(Pair& pair, Bits bits, size_t length) {
-  auto& f = pair.field[pair.older];
-  pair.older ^= 1;
-  f.bits = bits;
-  f.length = uint32_t(length);
-  return f;
-}
-
-// Keeps the text from start to end for these bits in place of the older of the
-// pair, when it fits.
-template <typename Pair, typename Bits>
-void keep(Pair& pair, Bits bits, const char* start, const char* end) {
-  const size_t length = size_t(end - start);
-  if (length > Pair::ROOM) return;
-  auto& f = field_to_keep(pair, bits, length);
-  // A field of up to eight characters was stored as one word (fixed_format.h):
-  // read back as that word, it comes straight from the store.
-  if (length <= 8) {
-    std::memcpy(f.text, start, 8);
-  } else {
-    std::memcpy(f.text, start, Pair::ROOM);
-  }
-}
-
-// A field not held by its pair: formatted, and kept.
-template <typename Bits, typename Real>
-[[gnu::noinline]] char* put_new_field(char* p, kept_field_pair<Bits>& pair, Bits bits, Real value,
-                                      int width) {
-  char* const end = format_fixed3(p, value, width);
-  keep(pair, bits, p, end);
-  return end;
-}
-
-// A field in width, copied when one of the pair holds its value.
-template <typename Bits, typename Real>
-[[gnu::always_inline]] inline char* put_field(char* p, kept_field_pair<Bits>& pair, Real value, int width) {
-  const Bits bits = bits_of<Bits>(value);
-  if (char* const end = copy_kept(p, pair, bits)) return end;
-  return put_new_field(p, pair, bits, value, width);
-}
-
-template <typename Key>
-bool same_key(const Key& a, const Key& b) {
-  uint64_t differ = 0;
-  for (size_t i = 0; i < std::size(a.word); ++i) differ |= a.word[i] ^ b.word[i];
-  return differ == 0;
-}
-
-// A point's key, made in registers: a key laid out in memory field by field and
-// read back as words would wait for its stores.
-template <typename Bits, int Places, typename Real>
-typename kept_points<Bits, Places>::key key_of(Real x, Real y, Real z, Bits gap) {
-  typename kept_points<Bits, Places>::key key;
-  if constexpr (sizeof(Bits) == 4) {
-    key.word[0] = bits_of<Bits>(x) | uint64_t(bits_of<Bits>(y)) << 32;
-    key.word[1] = bits_of<Bits>(z) | uint64_t(gap) << 32;
-  } else {
-    key.word[0] = bits_of<Bits>(x);
-    key.word[1] = bits_of<Bits>(y);
-    key.word[2] = bits_of<Bits>(z);
-    key.word[3] = gap;
-  }
-  return key;
-}
-
-// The z of a point as a short field: the pair's text when it holds z's bits, or z
-// formatted and kept. False when z's field is not short.
-template <typename Bits, typename Real>
-bool short_z_field(kept_field_pair<Bits>& pair, Real z, short_field* field) {
-  const Bits bits = bits_of<Bits>(z);
-  if (const auto* f = kept_field_of(pair, bits)) {
-    if (f->length > sizeof field->text) return false;
-    std::memcpy(&field->text, f->text, sizeof field->text);
-    field->length = int(f->length);
-    return true;
-  }
-  if (!make_short_field(z, 7, field)) return false;
-  std::memcpy(field_to_keep(pair, bits, size_t(field->length)).text, &field->text, sizeof field->text);
-  return true;
-}
-
-// A point that is not kept whole, laid out field by field and kept in place.
-// Apart from the copy of a kept point, so that the copy costs no more than a
-// call's worth of registers.
-template <typename Bits, int Places, typename Real>
-[[gnu::noinline]] char* put_new_point(char* p, kept_points<Bits, Places>& kind,
-                                      typename kept_points<Bits, Places>::point_text& place,
-                                      const typename kept_points<Bits, Places>::key& key, Real x, Real y,
-                                      Real z, Bits gap) {
-  short_field fx, fy, fz;
-  if (make_short_field(x, 7, &fx) && make_short_field(y, 7, &fy) && short_z_field(kind.z, z, &fz)) {
-    // The common point goes to the record and to its place store by store: copied
-    // from the record, it would be read back before those stores were done.
-    static_assert(3 * sizeof fx.text + 2 * 2 < POINT_TEXT_ROOM, "three short fields fit a place");
-    const size_t y_at = size_t(fx.length) + gap;
-    const size_t z_at = y_at + size_t(fy.length) + gap;
-    const size_t length = z_at + size_t(fz.length);
-    const auto lay_out = [&](char* text) {
-      put_short_field(text, fx);
-      std::memcpy(text + fx.length, "  ", 2);
-      put_short_field(text + y_at, fy);
-      std::memcpy(text + y_at + fy.length, "  ", 2);
-      put_short_field(text + z_at, fz);
-    };
-    lay_out(p);
-    lay_out(place.text);
-    place.of = key;
-    place.text[POINT_TEXT_ROOM - 1] = char(length);
-    return p + length;
-  }
-  char* const start = p;
-  // The second blank of a gap of one is written over.
-  p = format_fixed3(p, x, 7);
-  std::memcpy(p, "  ", 2);
-  p = format_fixed3(p + gap, y, 7);
-  std::memcpy(p, "  ", 2);
-  p = put_field(p + gap, kind.z, z, 7);
-  const size_t length = size_t(p - start);
-  if (length < POINT_TEXT_ROOM) {
-    place.of = key;
-    std::memcpy(place.text, start, POINT_TEXT_ROOM - 1);
-    place.text[POINT_TEXT_ROOM - 1] = char(length);
-  }
-  return p;
-}
-
-// x, y and z in "% 7.3f" fields, gap blanks between them: one in the scene
-// records, two in a CTDS coordinate line.
-template <typename Bits, int Places, typename Real>
-[[gnu::always_inline]] inline char* put_point(char* p, kept_points<Bits, Places>& kind, point_place at,
-                                              Real x, Real y, Real z, Bits gap) {
-  const auto key = key_of<Bits, Places>(x, y, z, gap);
-  auto& place = kind.place[at & (Places - 1)];
-  if (same_key(place.of, key)) {
-    std::memcpy(p, place.text, POINT_TEXT_ROOM);
-    return p + place.text[POINT_TEXT_ROOM - 1];
-  }
-  return put_new_point(p, kind, place, key, x, y, z, gap);
-}
-
-// A radius in its "% 5.3f" field.
-char* put_radius(char* p, float radius) { return put_field(p, kept.radius, radius, 5); }
-
-// A CTDS line's end that is not kept: laid out field by field, and kept.
-[[gnu::noinline]] char* put_new_line_end(char* p, uint64_t bits, float z, float r) {
-  char* const start = p;
-  p = put_field(p, kept.points.z, z, 7);
-  p = put(p, "  ");
-  p = put_radius(p, r);
-  *p++ = ' ';
-  keep(kept.line_end, bits, start, p);
-  return p;
-}
-
-// "z  r ", the z in "% 7.3f" and the radius in "% 5.3f".
-[[gnu::always_inline]] inline char* put_line_end(char* p, float z, float r) {
-  const uint64_t bits = bits_of<uint32_t>(z) | uint64_t(bits_of<uint32_t>(r)) << 32;
-  if (char* const end = copy_kept(p, kept.line_end, bits)) return end;
-  return put_new_line_end(p, bits, z, r);
-}
-
 }  // namespace
 
-void write_sphere(float x, float y, float z, float r, int16_t ctds, point_place centre) {
+void write_sphere(float x, float y, float z, float r, int16_t ctds) {
   check_fp_stop();
   char* p = reserve_output(RECORD_ROOM);
   if (ctds == 0) {
+    // "\r\nsphere { center % 7.3f % 7.3f % 7.3f radius % 5.3f }"
     p = put(p, "\r\nsphere { center ");
-    p = put_point(p, kept.points, centre, x, y, z, 1u);
+    p = put_point(p, kept.points, x, y, z, 1u);
     p = put(p, " radius ");
     p = put_radius(p, r);
     p = put(p, " }");
   } else {
-    // No cone joins a CTDS line's point to another: its x and y change from line to
-    // line, while its z and radius stay for a ring.
+    // "\r\n   % 7.3f  % 7.3f  % 7.3f  % 5.3f ". No cone joins a CTDS line's point to
+    // another: its x and y change from line to line, while its z and radius stay
+    // for a ring.
     p = put(p, "\r\n   ");
     p = format_fixed3(p, x, 7);
     p = put(p, "  ");
@@ -257,30 +69,33 @@ void write_break(int16_t ctds) {
 }
 
 void write_cone(float base_x, float base_y, float base_z, float base_radius, float apex_x, float apex_y,
-                float apex_z, float apex_radius, point_place base, point_place apex) {
+                float apex_z, float apex_radius) {
   check_fp_stop();
   char* p = reserve_output(RECORD_ROOM);
+  // "\r\ncone { base % 7.3f % 7.3f % 7.3f  base_radius % 5.3f
+  //   apex % 7.3f % 7.3f % 7.3f  apex_radius % 5.3f }", on one line
   p = put(p, "\r\ncone { base ");
-  p = put_point(p, kept.points, base, base_x, base_y, base_z, 1u);
+  p = put_point(p, kept.points, base_x, base_y, base_z, 1u);
   p = put(p, "  base_radius ");
   p = put_radius(p, base_radius);
   p = put(p, "  apex ");
-  p = put_point(p, kept.points, apex, apex_x, apex_y, apex_z, 1u);
+  p = put_point(p, kept.points, apex_x, apex_y, apex_z, 1u);
   p = put(p, "  apex_radius ");
   p = put_radius(p, apex_radius);
   p = put(p, " }");
   commit_output(p);
 }
 
-void write_polygon(const point3d& first, const point3d& second, const point3d& third, const point3d& fourth,
-                   const point_place (&places)[4]) {
+void write_polygon(const point3d& first, const point3d& second, const point3d& third, const point3d& fourth) {
   check_fp_stop();
   char* p = reserve_output(RECORD_ROOM);
+  // "\r\npolygon {\r\n    points 4", four times "\r\n    vertex % 7.3f % 7.3f % 7.3f",
+  // "\r\n        }"
   p = put(p, "\r\npolygon {\r\n    points 4");
   const point3d* const vertices[4] = {&first, &second, &third, &fourth};
   for (int i = 0; i < 4; ++i) {
     p = put(p, "\r\n    vertex ");
-    p = put_point(p, kept.vertices, places[i], vertices[i]->x, vertices[i]->y, vertices[i]->z, uint64_t(1));
+    p = put_point(p, kept.vertices, vertices[i]->x, vertices[i]->y, vertices[i]->z, uint64_t(1));
   }
   p = put(p, "\r\n        }");
   commit_output(p);

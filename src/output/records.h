@@ -11,25 +11,16 @@
 
 #include <cstdint>
 
-#include "run/points.h"
-
-// The place where the writer keeps the text of a point (output/kept_fields.h),
-// given by the generator: the point's position in its shape (a ring position, a
-// spiral step, a lattice row and column), so that a point the shape writes again
-// comes back to its text, and the points of a row lie in order. A place only
-// holds text: it is copied when the place holds the very bits of the point, and
-// any place is right for any point.
-using point_place = int;
+#include "numbers/points.h"
 
 // A sphere record, or with ctds not 0 a CTDS coordinate line.
-void write_sphere(float x, float y, float z, float r, int16_t ctds, point_place centre);
+void write_sphere(float x, float y, float z, float r, int16_t ctds);
 
 // A blank line, in the CTDS dialect only.
 void write_break(int16_t ctds);
 
 void write_cone(float base_x, float base_y, float base_z, float base_radius, float apex_x, float apex_y,
-                float apex_z, float apex_radius, point_place base, point_place apex);
+                float apex_z, float apex_radius);
 
 // A four-vertex polygon; the vertices come at double precision.
-void write_polygon(const point3d& first, const point3d& second, const point3d& third, const point3d& fourth,
-                   const point_place (&places)[4]);
+void write_polygon(const point3d& first, const point3d& second, const point3d& third, const point3d& fourth);

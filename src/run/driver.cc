@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "output/fp_stop.h"
 #include "output/output_file.h"
 #include "run/console.h"
-#include "run/fp_stop.h"
 #include "run/prompts.h"
 #include "run/run_state.h"
 #include "shapes/shapes.h"

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "run/points.h"
+#include "numbers/points.h"
 
 struct output_stream;
 

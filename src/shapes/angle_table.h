@@ -5,8 +5,10 @@
 // stop are those of computing them each time.
 #pragma once
 
-#include "shapes/extended_math.h"
-#include "shapes/sine_cosine.h"
+#include "numbers/sine_cosine.h"
+
+// A 16-bit index times a 32-bit step; the product is exact in a double.
+inline double angle(int index, float step) { return double(index) * double(step); }
 
 struct angle_sines {
   double sin, cos;

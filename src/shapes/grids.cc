@@ -3,60 +3,48 @@
 #include <cmath>
 #include <utility>
 
+#include "numbers/ext80.h"
+#include "output/fp_stop.h"
 #include "output/output_file.h"
 #include "output/records.h"
 #include "run/console.h"
-#include "run/fp_stop.h"
 #include "run/prompts.h"
 #include "run/run_state.h"
 #include "shapes/angle_table.h"
-#include "shapes/extended_math.h"
-#include "shapes/offset_answers.h"
+#include "shapes/offset.h"
 #include "shapes/shapes.h"
 
 namespace {
 
-// A lattice point as a cell's corner: the point, for plates the point plus the
-// offset at double precision as polygon vertices take it, and the place where
-// the writer keeps its text (records.h). Spheres and cones add the offset at each
-// record, so that a sum that raises a floating-point stop stops the run at the
-// record it belongs to; a plate's four sums all come before its one record.
+// A lattice point as a cell's corner: the point and, for plates, the point plus
+// the offset at double precision as polygon vertices take it. Spheres and cones
+// add the offset at each record, so that a sum that raises a floating-point stop
+// stops the run at the record it belongs to; a plate's four sums all come before
+// its one record.
 struct grid_corner {
   point3 point;
-  point3d shifted_wide;
-  point_place place;
+  point3d vertex;
 };
 
 [[gnu::always_inline]] inline void set_corner(grid_corner& corner, float ring_radius, float z,
                                               const angle_sines& phi, bool plates) {
   corner.point = {narrow_product(phi.cos, ring_radius), narrow_product(phi.sin, ring_radius), z};
-  if (plates) corner.shifted_wide = shifted_wide(corner.point);
+  if (plates) corner.vertex = shifted_to_double(corner.point);
 }
 
 struct grid_cell {
   grid_corner a, b, c, d;  // A (i, j), B (i + 1, j + 1), C (i, j + 1), D (i + 1, j)
 };
 
-// A corner's place is its column, in two interleaved rows, so that a corner comes
-// back to its text in the cell beside it and in the row after.
-void set_corner_places(grid_cell& cell, int row, int column) {
-  const int lower = row & 1;
-  const int upper = lower ^ 1;
-  cell.a.place = 2 * column + lower;
-  cell.b.place = 2 * (column + 1) + upper;
-  cell.c.place = 2 * (column + 1) + lower;
-  cell.d.place = 2 * column + upper;
-}
-
 void write_corner_sphere(const grid_corner& corner, float radius, int16_t ctds) {
   const point3 p = shifted(corner.point);
-  write_sphere(p.x, p.y, p.z, radius, ctds, corner.place);
+  write_sphere(p.x, p.y, p.z, radius, ctds);
 }
 
 void write_edge(const grid_corner& base, const grid_corner& apex, float radius) {
   const point3 b = shifted(base.point);
   const point3 a = shifted(apex.point);
-  write_cone(b.x, b.y, b.z, radius, a.x, a.y, a.z, radius, base.place, apex.place);
+  write_cone(b.x, b.y, b.z, radius, a.x, a.y, a.z, radius);
 }
 
 // Spheres in the order A, B, C, D; cones along the border A, D, B, C.
@@ -84,8 +72,7 @@ void write_bars(const grid_cell& cell, float intersection_radius, float connecto
 }
 
 void write_plate(const grid_cell& cell) {
-  write_polygon(cell.a.shifted_wide, cell.d.shifted_wide, cell.b.shifted_wide, cell.c.shifted_wide,
-                {cell.a.place, cell.d.place, cell.b.place, cell.c.place});
+  write_polygon(cell.a.vertex, cell.d.vertex, cell.b.vertex, cell.c.vertex);
   run.cone_polygon_count += 1;
 }
 
@@ -94,7 +81,7 @@ angle_table column_angles;
 
 }  // namespace
 
-void make_grids(int16_t extended_options, int16_t ctds) {
+void make_grids(int16_t extended, int16_t ctds) {
   int16_t vertical_divisions = 0;
   int16_t vertical_start = 0;
   int16_t vertical_end = 0;
@@ -110,7 +97,7 @@ void make_grids(int16_t extended_options, int16_t ctds) {
   // leaves it empty, as a negative count writes nothing in the other shapes.
   console_write("\n\n\n        -=< GRIDS >=-\n");
   ask_int("\nEnter number of vertical disections\n", &vertical_divisions);
-  if (extended_options != 0) {
+  if (extended != 0) {
     ask_int("\nEnter starting vertical disection\n", &vertical_start);
     ask_int("\nEnter ending vertical disection\n", &vertical_end);
     if (vertical_start > vertical_end) std::swap(vertical_start, vertical_end);
@@ -118,7 +105,7 @@ void make_grids(int16_t extended_options, int16_t ctds) {
     vertical_end = vertical_divisions;
   }
   ask_int("\nEnter number of horizontal disections\n", &horizontal_divisions);
-  if (extended_options != 0) {
+  if (extended != 0) {
     ask_int("\nEnter starting horizontal disection\n", &horizontal_start);
     ask_int("\nEnter ending horizontal disection\n", &horizontal_end);
     if (horizontal_start > horizontal_end) std::swap(horizontal_start, horizontal_end);
@@ -132,21 +119,21 @@ void make_grids(int16_t extended_options, int16_t ctds) {
   look = ctds == 0 ? ask_choice("\nDo you want Grids or Plates (G or P)\n", "GgPp") : 'g';
   const bool plates = look == 'P' || look == 'p';
 
-  // The file, written under the floating-point watch (run/fp_stop.h).
+  // The file, written under the floating-point watch (output/fp_stop.h).
   write_with_fp_stop([&] {
-    const float lat_step = narrow(extended(PI_F) / horizontal_divisions);
-    const float lon_step = narrow(extended(2.0f) * PI_F / vertical_divisions);
+    const float lat_step = narrow(ext80(PI_F) / horizontal_divisions);
+    const float lon_step = narrow(ext80(2.0f) * PI_F / vertical_divisions);
 
     open_output(ctds);
     run.echo_lead = ctds != 0 ? ';' : ' ';
     write_echo_line("\n%c                        SPHERE TYPE = GRIDS");
     write_echo_line("\n%c                VERTICAL DISECTIONS = %d", vertical_divisions);
-    if (extended_options != 0) {
+    if (extended != 0) {
       write_echo_line("\n%c        STARTING VERTICAL DISECTION = %d", vertical_start);
       write_echo_line("\n%c          ENDING VERTICAL DISECTION = %d", vertical_end);
     }
     write_echo_line("\n%c              HORIZONTAL DISECTIONS = %d", horizontal_divisions);
-    if (extended_options != 0) {
+    if (extended != 0) {
       write_echo_line("\n%c      STARTING HORIZONTAL DISECTION = %d", horizontal_start);
       write_echo_line("\n%c        ENDING HORIZONTAL DISECTION = %d", horizontal_end);
     }
@@ -182,7 +169,6 @@ void make_grids(int16_t extended_options, int16_t ctds) {
         cell.d = cell.b;
         set_corner(cell.b, rho1, z1, phi1, plates);
         set_corner(cell.c, rho0, z0, phi1, plates);
-        set_corner_places(cell, row, column);
         run.cur = cell.a.point;
         if (plates) {
           write_plate(cell);

@@ -1,16 +1,16 @@
 // SPHERES: spheres of one radius on a latitude-longitude lattice, both angles over
 // a whole turn, joined ring by ring with cones in the smooth look.
 
+#include "numbers/ext80.h"
 #include "output/coordinate_groups.h"
+#include "output/fp_stop.h"
 #include "output/output_file.h"
 #include "output/records.h"
 #include "run/console.h"
-#include "run/fp_stop.h"
 #include "run/prompts.h"
 #include "run/run_state.h"
 #include "shapes/angle_table.h"
-#include "shapes/extended_math.h"
-#include "shapes/offset_answers.h"
+#include "shapes/offset.h"
 #include "shapes/shapes.h"
 
 namespace {
@@ -41,10 +41,10 @@ void make_spheres(int16_t ctds) {
   }
   const bool smooth = look == 'S' || look == 's';
 
-  // The file, written under the floating-point watch (run/fp_stop.h).
+  // The file, written under the floating-point watch (output/fp_stop.h).
   write_with_fp_stop([&] {
-    const float lat_step = narrow(extended(2.0f) * PI_F / vertical_count);
-    const float lon_step = narrow(extended(2.0f) * PI_F / horizontal_count);
+    const float lat_step = narrow(ext80(2.0f) * PI_F / vertical_count);
+    const float lon_step = narrow(ext80(2.0f) * PI_F / horizontal_count);
 
     open_output(ctds);
     run.echo_lead = ctds != 0 ? ';' : ' ';
@@ -70,9 +70,7 @@ void make_spheres(int16_t ctds) {
         run.cur.y = narrow_product(phi.sin, ring_radius);
         run.cur.x = narrow_product(phi.cos, ring_radius);
         const point3 centre = shifted(run.cur);
-        // A point is kept by its ring position: the cone after it and the next
-        // position's cone write it again.
-        write_sphere(centre.x, centre.y, centre.z, individual_radius, ctds, ring_position);
+        write_sphere(centre.x, centre.y, centre.z, individual_radius, ctds);
         count_coordinate(ctds);
         run.sphere_count += 1;
         // The first three spheres of the run never get a cone, nor does the first
@@ -80,7 +78,7 @@ void make_spheres(int16_t ctds) {
         // is the same sum of the same point and offset, so it is taken, not summed again.
         if (run.sphere_count > 3 && smooth && ring_position != 0) {
           write_cone(centre.x, centre.y, centre.z, individual_radius, prev_centre.x, prev_centre.y,
-                     prev_centre.z, individual_radius, ring_position, ring_position - 1);
+                     prev_centre.z, individual_radius);
           run.cone_polygon_count += 1;
         }
         prev_centre = centre;

@@ -1,16 +1,16 @@
 // SPIRALS: one chain of spheres winding from the positive pole to the negative one,
 // its radius growing towards the middle value and shrinking towards the end value.
 
+#include "numbers/ext80.h"
 #include "output/coordinate_groups.h"
+#include "output/fp_stop.h"
 #include "output/output_file.h"
 #include "output/records.h"
 #include "run/console.h"
-#include "run/fp_stop.h"
 #include "run/prompts.h"
 #include "run/run_state.h"
 #include "shapes/angle_table.h"
-#include "shapes/extended_math.h"
-#include "shapes/offset_answers.h"
+#include "shapes/offset.h"
 #include "shapes/shapes.h"
 
 void make_spiral(int16_t ctds) {
@@ -41,16 +41,16 @@ void make_spiral(int16_t ctds) {
   const bool backwards = direction == 'B' || direction == 'b';
   const bool smooth = look == 'S' || look == 's';
 
-  // The file, written under the floating-point watch (run/fp_stop.h).
+  // The file, written under the floating-point watch (output/fp_stop.h).
   write_with_fp_stop([&] {
     // The product wraps in 16 bits; the radius steps divide by half the full product,
     // formed in floating point.
     const int16_t step_count = int16_t(turns * spheres_per_turn);
-    const float lat_step = narrow(extended(PI_F) / step_count);
-    float lon_step = narrow(extended(2.0f) * PI_F / spheres_per_turn);
-    const extended half_product = extended(turns) * 0.5f * spheres_per_turn;
-    const float radius_increment = narrow((extended(middle_radius) - start_radius) / half_product);
-    const float radius_decrement = narrow((extended(middle_radius) - end_radius) / half_product);
+    const float lat_step = narrow(ext80(PI_F) / step_count);
+    float lon_step = narrow(ext80(2.0f) * PI_F / spheres_per_turn);
+    const ext80 half_product = ext80(turns) * 0.5f * spheres_per_turn;
+    const float radius_increment = narrow((ext80(middle_radius) - start_radius) / half_product);
+    const float radius_decrement = narrow((ext80(middle_radius) - end_radius) / half_product);
     float longitude = 0.0f;
     run.cur = {0.0f, 0.0f, 0.0f};
     float cur_radius = start_radius;
@@ -88,24 +88,21 @@ void make_spiral(int16_t ctds) {
       // The radius changes before the sphere is written, so the first sphere already
       // has one increment.
       if (half_turn_angle > theta) {
-        cur_radius = narrow(extended(cur_radius) + radius_increment);
+        cur_radius = narrow(ext80(cur_radius) + radius_increment);
       } else {
-        cur_radius = narrow(extended(cur_radius) - radius_decrement);
+        cur_radius = narrow(ext80(cur_radius) - radius_decrement);
       }
       const point3 centre = shifted(run.cur);
-      // A point is kept by its step: the cone after it and the next step's cone
-      // write it again.
-      write_sphere(centre.x, centre.y, centre.z, cur_radius, ctds, step_index);
+      write_sphere(centre.x, centre.y, centre.z, cur_radius, ctds);
       count_coordinate(ctds);
       run.sphere_count += 1;
       // The first cone joins the second and third spheres.
       if (smooth && run.sphere_count > 2) {
         const point3 apex = shifted(prev_point);
-        write_cone(centre.x, centre.y, centre.z, cur_radius, apex.x, apex.y, apex.z, prev_radius, step_index,
-                   step_index - 1);
+        write_cone(centre.x, centre.y, centre.z, cur_radius, apex.x, apex.y, apex.z, prev_radius);
         run.cone_polygon_count += 1;
       }
-      longitude = narrow(extended(longitude) + lon_step);
+      longitude = narrow(ext80(longitude) + lon_step);
     }
   });
 }

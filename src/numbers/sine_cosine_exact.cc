@@ -1,6 +1,6 @@
 // Fixed-point sine and cosine: 32-bit limbs, least significant first, the top limb
 // holding the integer part. Plain schoolbook arithmetic; only rare arguments get here.
-#include "shapes/sine_cosine_exact.h"
+#include "numbers/sine_cosine_exact.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,9 +1,9 @@
 // The software extended format's rare paths: zeros, infinities, NaNs, subnormals,
 // unsupported encodings and results out of range, each answered as the x87 unit
 // answers it with its exceptions masked.
-#include "shapes/soft_extended.h"
+#include "numbers/soft_ext80.h"
 
-namespace soft_extended_detail {
+namespace soft_ext80_detail {
 
 namespace {
 
@@ -20,7 +20,7 @@ struct unpacked {
 
 constexpr uint64_t QUIET_BIT = uint64_t(1) << 62;
 
-unpacked unpack(soft_extended x, uint32_t sign) {
+unpacked unpack(soft_ext80 x, uint32_t sign) {
   const int exponent = x.sign_exponent & 0x7FFF;
   const uint64_t significand = x.significand;
   if (exponent == 0) {
@@ -39,19 +39,19 @@ unpacked unpack(soft_extended x, uint32_t sign) {
   return {kind::finite, sign, exponent, significand};
 }
 
-unpacked unpack(soft_extended x) { return unpack(x, x.sign_exponent & 0x8000u); }
+unpacked unpack(soft_ext80 x) { return unpack(x, x.sign_exponent & 0x8000u); }
 
 bool is_nan(const unpacked& x) { return x.what == kind::quiet_nan || x.what == kind::signalling_nan; }
 
-soft_extended pack(uint32_t sign, int exponent, uint64_t significand) {
-  return soft_extended_from_bits(significand, uint16_t(sign | uint32_t(exponent)));
+soft_ext80 pack(uint32_t sign, int exponent, uint64_t significand) {
+  return soft_ext80_from_bits(significand, uint16_t(sign | uint32_t(exponent)));
 }
 
-soft_extended infinity(uint32_t sign) { return pack(sign, MAX_EXPONENT, INTEGER_BIT); }
-soft_extended zero(uint32_t sign) { return pack(sign, 0, 0); }
+soft_ext80 infinity(uint32_t sign) { return pack(sign, MAX_EXPONENT, INTEGER_BIT); }
+soft_ext80 zero(uint32_t sign) { return pack(sign, 0, 0); }
 
 // The invalid operation's answer, the "real indefinite".
-soft_extended indefinite() {
+soft_ext80 indefinite() {
   raise_soft_fp_flags(FE_INVALID);
   return pack(0x8000, MAX_EXPONENT, INTEGER_BIT | QUIET_BIT);
 }
@@ -59,10 +59,10 @@ soft_extended indefinite() {
 // A NaN operand's answer: a signalling NaN is invalid; of two NaNs a quiet one
 // wins over a signalling one, then the larger significand, then the positive
 // sign, and the result is quiet.
-soft_extended propagate_nan(soft_extended a, soft_extended b) {
+soft_ext80 propagate_nan(soft_ext80 a, soft_ext80 b) {
   const unpacked x = unpack(a), y = unpack(b);
   if (x.what == kind::signalling_nan || y.what == kind::signalling_nan) raise_soft_fp_flags(FE_INVALID);
-  soft_extended chosen = a;
+  soft_ext80 chosen = a;
   if (!is_nan(x)) {
     chosen = b;
   } else if (is_nan(y)) {
@@ -114,7 +114,7 @@ uint64_t round_to_format(const unpacked& x, int precision, int min_exponent, uin
 
 }  // namespace
 
-soft_extended pack_out_of_range(uint32_t sign, int exponent, uint64_t significand, uint64_t rest) {
+soft_ext80 pack_out_of_range(uint32_t sign, int exponent, uint64_t significand, uint64_t rest) {
   if (exponent >= MAX_EXPONENT) {
     raise_soft_fp_flags(FE_OVERFLOW);
     return infinity(sign);
@@ -137,7 +137,7 @@ soft_extended pack_out_of_range(uint32_t sign, int exponent, uint64_t significan
   return pack(sign, (kept & INTEGER_BIT) != 0 ? 1 : 0, kept);
 }
 
-soft_extended from_float_special(uint32_t bits) {
+soft_ext80 from_float_special(uint32_t bits) {
   const uint32_t sign = (bits >> 16) & 0x8000;
   const uint64_t fraction = bits & 0x7FFFFF;
   if ((bits & 0x7F800000) == 0) {
@@ -150,7 +150,7 @@ soft_extended from_float_special(uint32_t bits) {
   return pack(sign, MAX_EXPONENT, INTEGER_BIT | QUIET_BIT | (fraction << 40));
 }
 
-soft_extended from_double_special(uint64_t bits) {
+soft_ext80 from_double_special(uint64_t bits) {
   const uint32_t sign = uint32_t(bits >> 48) & 0x8000;
   const uint64_t fraction = bits & 0xFFFFFFFFFFFFF;
   if ((bits & 0x7FF0000000000000) == 0) {
@@ -163,7 +163,7 @@ soft_extended from_double_special(uint64_t bits) {
   return pack(sign, MAX_EXPONENT, INTEGER_BIT | QUIET_BIT | (fraction << 11));
 }
 
-soft_extended add_special(soft_extended a, soft_extended b, uint32_t b_sign) {
+soft_ext80 add_special(soft_ext80 a, soft_ext80 b, uint32_t b_sign) {
   const unpacked x = unpack(a), y = unpack(b, b_sign);
   if (x.what == kind::unsupported || y.what == kind::unsupported) return indefinite();
   if (is_nan(x) || is_nan(y)) return propagate_nan(a, b);
@@ -182,12 +182,12 @@ soft_extended add_special(soft_extended a, soft_extended b, uint32_t b_sign) {
   return subtract_magnitudes(x.sign, x.exponent, x.significand, y.exponent, y.significand);
 }
 
-soft_extended add_float_general(soft_extended a, float b, bool subtract) {
-  const soft_extended wide_b(b);
+soft_ext80 add_float_general(soft_ext80 a, float b, bool subtract) {
+  const soft_ext80 wide_b(b);
   return add_signed(a, wide_b, (wide_b.sign_exponent & 0x8000u) ^ (subtract ? 0x8000u : 0));
 }
 
-soft_extended multiply_special(soft_extended a, soft_extended b) {
+soft_ext80 multiply_special(soft_ext80 a, soft_ext80 b) {
   const unpacked x = unpack(a), y = unpack(b);
   if (x.what == kind::unsupported || y.what == kind::unsupported) return indefinite();
   if (is_nan(x) || is_nan(y)) return propagate_nan(a, b);
@@ -200,7 +200,7 @@ soft_extended multiply_special(soft_extended a, soft_extended b) {
   return multiply_finite(sign, x.exponent, x.significand, y.exponent, y.significand);
 }
 
-soft_extended divide_special(soft_extended a, soft_extended b) {
+soft_ext80 divide_special(soft_ext80 a, soft_ext80 b) {
   const unpacked x = unpack(a), y = unpack(b);
   if (x.what == kind::unsupported || y.what == kind::unsupported) return indefinite();
   if (is_nan(x) || is_nan(y)) return propagate_nan(a, b);
@@ -216,7 +216,7 @@ soft_extended divide_special(soft_extended a, soft_extended b) {
   return divide_finite(sign, x.exponent, x.significand, y.exponent, y.significand);
 }
 
-float to_float_special(soft_extended x) {
+float to_float_special(soft_ext80 x) {
   const unpacked u = unpack(x);
   uint32_t bits = u.sign << 16;
   switch (u.what) {
@@ -243,7 +243,7 @@ float to_float_special(soft_extended x) {
   return result;
 }
 
-double to_double_special(soft_extended x) {
+double to_double_special(soft_ext80 x) {
   const unpacked u = unpack(x);
   uint64_t bits = uint64_t(u.sign) << 48;
   switch (u.what) {
@@ -270,4 +270,4 @@ double to_double_special(soft_extended x) {
   return result;
 }
 
-}  // namespace soft_extended_detail
+}  // namespace soft_ext80_detail

@@ -1,11 +1,11 @@
 // Double-double sine and cosine, rounded once at the end. Each result carries an
 // error bound; when the bound straddles a rounding boundary, or the argument is out
 // of the fast path's reach, the fixed-point evaluation decides.
-#include "shapes/sine_cosine.h"
+#include "numbers/sine_cosine.h"
 
 #include <cmath>
 
-#include "shapes/sine_cosine_exact.h"
+#include "numbers/sine_cosine_exact.h"
 
 namespace {
 

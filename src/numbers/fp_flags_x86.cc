@@ -1,13 +1,10 @@
 // The hardware's exception flags on x86-64 with GCC or Clang: the sticky flags of
-// the x87 unit and of SSE, read and cleared without a library call. The
-// floating-point stop reads them at every flush, and before every record in its
-// exact pass (run/fp_stop.h); MinGW's <cfenv> asks the processor whether it has
-// SSE (cpuid) on every call, which costs more than the reads themselves.
-#pragma once
+// the x87 unit and of SSE, read and cleared without a library call. MinGW's
+// <cfenv> asks the processor whether it has SSE (cpuid) on every call, which
+// costs more than the reads themselves.
+#include "numbers/fp_flags.h"
 
-#include <cfenv>
-
-inline int hardware_fp_flags() {
+int hardware_fp_flags() {
   unsigned short x87_status;
   unsigned int sse_status;
   asm volatile("fnstsw %0" : "=m"(x87_status));
@@ -18,7 +15,7 @@ inline int hardware_fp_flags() {
 // Clears every exception flag of both units; the flags' bits are the low six of the
 // x87 status word and of MXCSR alike, the same as <cfenv>'s FE_ values. The memory
 // clobber keeps the arithmetic that follows from being moved above it.
-inline void clear_hardware_fp_flags() {
+void clear_hardware_fp_flags() {
   unsigned int sse_control;
   asm volatile("fnclex\n\tstmxcsr %0" : "=m"(sse_control) : : "memory");
   sse_control &= ~0x3Fu;

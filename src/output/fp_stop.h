@@ -15,9 +15,8 @@
 
 #include <cfenv>
 
+#include "numbers/fp_flags.h"
 #include "run/run_state.h"
-#include "run/soft_fp_flags.h"
-#include FP_FLAGS_HEADER
 
 // Forgets any floating-point exception raised so far.
 void start_fp_watch();
@@ -29,9 +28,8 @@ void start_fp_watch();
 // The exceptions that stop a run; inexact and underflow are the formulas' daily lot.
 constexpr int STOPPING_FP_FLAGS = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
 
-// The flags raised since the watch started: the hardware's, read as the build
-// chose (fp_flags_x86.h or fp_flags_fenv.h), and those of the software extended
-// format, which stay zero where the hardware format is used.
+// The flags raised since the watch started, the hardware's and the software
+// extended format's (numbers/fp_flags.h).
 inline int raised_fp_errors() { return (hardware_fp_flags() | soft_fp_flags) & STOPPING_FP_FLAGS; }
 
 // False only during a fast pass; outside the passes every check is exact.

@@ -1,5 +1,5 @@
-// The off-center question and its echo lines.
-#include "shapes/offset_answers.h"
+// The off-center question, its echo lines.
+#include "shapes/offset.h"
 
 #include "output/output_file.h"
 #include "run/prompts.h"

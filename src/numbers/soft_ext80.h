@@ -7,40 +7,40 @@
 //
 // Finite operands of normal size take the inline paths below; everything else
 // (zeros in products and quotients, infinities, NaNs, subnormals, results out of
-// range) goes to soft_extended.cc. Sums of two floats, and products of a double and
+// range) goes to soft_ext80.cc. Sums of two floats, and products of a double and
 // a float rounded to float, use the machine's double arithmetic where it gives the
-// format's result (shapes/double_shortcuts.h).
+// format's result (numbers/double_shortcuts.h).
 #pragma once
 
 #include <cstdint>
 #include <cstring>
 
-#include "run/soft_fp_flags.h"
-#include "shapes/double_shortcuts.h"
-#include WIDE_INT_HEADER
+#include "numbers/double_shortcuts.h"
+#include "numbers/fp_flags.h"
+#include "wide_uint.h"  // numbers/int128/ or numbers/portable/, as the build chose
 
-struct soft_extended {
+struct soft_ext80 {
   uint64_t significand;    // the integer bit is bit 63, as the 80-bit format stores it
   uint16_t sign_exponent;  // sign in bit 15, biased exponent below
 
-  soft_extended() = default;
-  soft_extended(float value);
-  soft_extended(double value);
-  soft_extended(int value);
+  soft_ext80() = default;
+  soft_ext80(float value);
+  soft_ext80(double value);
+  soft_ext80(int value);
 
   explicit operator float() const;
   explicit operator double() const;
 };
 
 // The value of the 80-bit format's two fields.
-inline soft_extended soft_extended_from_bits(uint64_t significand, uint16_t sign_exponent) {
-  soft_extended x;
+inline soft_ext80 soft_ext80_from_bits(uint64_t significand, uint16_t sign_exponent) {
+  soft_ext80 x;
   x.significand = significand;
   x.sign_exponent = sign_exponent;
   return x;
 }
 
-namespace soft_extended_detail {
+namespace soft_ext80_detail {
 
 constexpr int BIAS = 16383;
 constexpr int MAX_EXPONENT = 0x7FFF;  // infinities and NaNs
@@ -48,32 +48,32 @@ constexpr uint64_t INTEGER_BIT = uint64_t(1) << 63;
 constexpr uint64_t HALF = uint64_t(1) << 63;
 
 // A biased exponent of 1 to 0x7FFE with the integer bit set: the inline paths' operands.
-inline bool is_normal(soft_extended x) {
+inline bool is_normal(soft_ext80 x) {
   return unsigned((x.sign_exponent & 0x7FFF) - 1) < 0x7FFEu && (x.significand & INTEGER_BIT) != 0;
 }
-inline bool is_zero(soft_extended x) { return (x.sign_exponent & 0x7FFF) == 0 && x.significand == 0; }
+inline bool is_zero(soft_ext80 x) { return (x.sign_exponent & 0x7FFF) == 0 && x.significand == 0; }
 
 // Both normal, in one test and one branch.
-inline bool both_normal(soft_extended a, soft_extended b) {
+inline bool both_normal(soft_ext80 a, soft_ext80 b) {
   const unsigned a_field = (a.sign_exponent & 0x7FFFu) - 1, b_field = (b.sign_exponent & 0x7FFFu) - 1;
   return ((unsigned(a_field < 0x7FFEu) & unsigned(b_field < 0x7FFEu) &
            unsigned((a.significand & b.significand) >> 63))) != 0;
 }
 
-// The slow paths, in soft_extended.cc.
-soft_extended pack_out_of_range(uint32_t sign, int exponent, uint64_t significand, uint64_t rest);
-soft_extended from_float_special(uint32_t bits);
-soft_extended from_double_special(uint64_t bits);
-soft_extended add_special(soft_extended a, soft_extended b, uint32_t b_sign);
-soft_extended multiply_special(soft_extended a, soft_extended b);
-soft_extended divide_special(soft_extended a, soft_extended b);
-float to_float_special(soft_extended x);
-soft_extended add_float_general(soft_extended a, float b, bool subtract);
-double to_double_special(soft_extended x);
+// The slow paths, in soft_ext80.cc.
+soft_ext80 pack_out_of_range(uint32_t sign, int exponent, uint64_t significand, uint64_t rest);
+soft_ext80 from_float_special(uint32_t bits);
+soft_ext80 from_double_special(uint64_t bits);
+soft_ext80 add_special(soft_ext80 a, soft_ext80 b, uint32_t b_sign);
+soft_ext80 multiply_special(soft_ext80 a, soft_ext80 b);
+soft_ext80 divide_special(soft_ext80 a, soft_ext80 b);
+float to_float_special(soft_ext80 x);
+soft_ext80 add_float_general(soft_ext80 a, float b, bool subtract);
+double to_double_special(soft_ext80 x);
 
 // Rounds significand.rest (significand normalized, rest the bits below it) to 64
 // bits, nearest even, and packs it with its sign and biased exponent.
-inline soft_extended round_and_pack(uint32_t sign, int exponent, uint64_t significand, uint64_t rest) {
+inline soft_ext80 round_and_pack(uint32_t sign, int exponent, uint64_t significand, uint64_t rest) {
   if (unsigned(exponent - 1) >= unsigned(MAX_EXPONENT - 1)) {
     return pack_out_of_range(sign, exponent, significand, rest);
   }
@@ -84,16 +84,16 @@ inline soft_extended round_and_pack(uint32_t sign, int exponent, uint64_t signif
     exponent += 1;
     if (exponent == MAX_EXPONENT) return pack_out_of_range(sign, exponent, significand, 0);
   }
-  return soft_extended_from_bits(significand, uint16_t(sign | uint32_t(exponent)));
+  return soft_ext80_from_bits(significand, uint16_t(sign | uint32_t(exponent)));
 }
 
 using double_shortcuts_detail::double_bits;
 using double_shortcuts_detail::float_bits;
 
-}  // namespace soft_extended_detail
+}  // namespace soft_ext80_detail
 
-inline soft_extended::soft_extended(float value) {
-  using namespace soft_extended_detail;
+inline soft_ext80::soft_ext80(float value) {
+  using namespace soft_ext80_detail;
   const uint32_t bits = float_bits(value);
   const uint32_t exponent = (bits >> 23) & 0xFF;
   if (exponent - 1 < 0xFEu) {
@@ -104,8 +104,8 @@ inline soft_extended::soft_extended(float value) {
   }
 }
 
-inline soft_extended::soft_extended(double value) {
-  using namespace soft_extended_detail;
+inline soft_ext80::soft_ext80(double value) {
+  using namespace soft_ext80_detail;
   const uint64_t bits = double_bits(value);
   const uint32_t exponent = uint32_t(bits >> 52) & 0x7FF;
   if (exponent - 1 < 0x7FEu) {
@@ -116,8 +116,8 @@ inline soft_extended::soft_extended(double value) {
   }
 }
 
-inline soft_extended::soft_extended(int value) {
-  using namespace soft_extended_detail;
+inline soft_ext80::soft_ext80(int value) {
+  using namespace soft_ext80_detail;
   if (value == 0) {
     significand = 0;
     sign_exponent = 0;
@@ -130,8 +130,8 @@ inline soft_extended::soft_extended(int value) {
   sign_exponent = uint16_t(sign | uint32_t(BIAS + 63 - shift));
 }
 
-inline soft_extended::operator float() const {
-  using namespace soft_extended_detail;
+inline soft_ext80::operator float() const {
+  using namespace soft_ext80_detail;
   // The float's biased exponent less one; from 0 to 253 for a normal float.
   const unsigned field = (sign_exponent & 0x7FFFu) - unsigned(BIAS - 126);
   if (field < 254u && (significand >> 63) != 0) {
@@ -151,8 +151,8 @@ inline soft_extended::operator float() const {
   return to_float_special(*this);
 }
 
-inline soft_extended::operator double() const {
-  using namespace soft_extended_detail;
+inline soft_ext80::operator double() const {
+  using namespace soft_ext80_detail;
   // The double's biased exponent less one; from 0 to 2045 for a normal double.
   const unsigned field = (sign_exponent & 0x7FFFu) - unsigned(BIAS - 1022);
   if (field < 2046u && (significand >> 63) != 0) {
@@ -169,7 +169,7 @@ inline soft_extended::operator double() const {
   return to_double_special(*this);
 }
 
-namespace soft_extended_detail {
+namespace soft_ext80_detail {
 
 // Bits of b shifted right past the 128-bit window leave a sticky bit in the lowest
 // place: a's low half is zero, so the sum or difference then lies strictly between
@@ -182,9 +182,8 @@ inline wide_uint shifted_right(uint64_t b, int shift) {
 }
 
 // The difference of two magnitudes, a's exponent and significand first, with a's sign.
-inline soft_extended subtract_magnitudes(uint32_t sign, int exponent_a, uint64_t a, int exponent_b,
-                                         uint64_t b) {
-  if (exponent_a == exponent_b && a == b) return soft_extended_from_bits(0, 0);  // +0, rounding to nearest
+inline soft_ext80 subtract_magnitudes(uint32_t sign, int exponent_a, uint64_t a, int exponent_b, uint64_t b) {
+  if (exponent_a == exponent_b && a == b) return soft_ext80_from_bits(0, 0);  // +0, rounding to nearest
   // The larger magnitude first, chosen without a branch; the result has its sign.
   const bool swap = exponent_a < exponent_b || (exponent_a == exponent_b && a < b);
   const uint64_t large = swap ? b : a, small = swap ? a : b;
@@ -205,7 +204,7 @@ inline soft_extended subtract_magnitudes(uint32_t sign, int exponent_a, uint64_t
 }
 
 // The sum of two magnitudes of one sign.
-inline soft_extended add_magnitudes(uint32_t sign, int exponent_a, uint64_t a, int exponent_b, uint64_t b) {
+inline soft_ext80 add_magnitudes(uint32_t sign, int exponent_a, uint64_t a, int exponent_b, uint64_t b) {
   // The larger exponent first, chosen without a branch.
   const bool swap = exponent_a < exponent_b;
   const uint64_t large = swap ? b : a, small = swap ? a : b;
@@ -220,7 +219,7 @@ inline soft_extended add_magnitudes(uint32_t sign, int exponent_a, uint64_t a, i
 }
 
 // a + b with b's sign given apart, so that subtraction is the same sum.
-inline soft_extended add_signed(soft_extended a, soft_extended b, uint32_t b_sign) {
+inline soft_ext80 add_signed(soft_ext80 a, soft_ext80 b, uint32_t b_sign) {
   if (both_normal(a, b)) {
     const uint32_t a_sign = a.sign_exponent & 0x8000u;
     const int a_exponent = a.sign_exponent & 0x7FFF;
@@ -231,28 +230,28 @@ inline soft_extended add_signed(soft_extended a, soft_extended b, uint32_t b_sig
   // A zero offset or coordinate is common enough to stay inline.
   if (is_normal(a) && is_zero(b)) return a;
   if (is_zero(a) && is_normal(b)) {
-    return soft_extended_from_bits(b.significand, uint16_t((b.sign_exponent & 0x7FFF) | b_sign));
+    return soft_ext80_from_bits(b.significand, uint16_t((b.sign_exponent & 0x7FFF) | b_sign));
   }
   return add_special(a, b, b_sign);
 }
 
-}  // namespace soft_extended_detail
+}  // namespace soft_ext80_detail
 
-inline soft_extended operator+(soft_extended a, soft_extended b) {
-  return soft_extended_detail::add_signed(a, b, b.sign_exponent & 0x8000u);
+inline soft_ext80 operator+(soft_ext80 a, soft_ext80 b) {
+  return soft_ext80_detail::add_signed(a, b, b.sign_exponent & 0x8000u);
 }
 
-inline soft_extended operator-(soft_extended a, soft_extended b) {
-  return soft_extended_detail::add_signed(a, b, (b.sign_exponent & 0x8000u) ^ 0x8000u);
+inline soft_ext80 operator-(soft_ext80 a, soft_ext80 b) {
+  return soft_ext80_detail::add_signed(a, b, (b.sign_exponent & 0x8000u) ^ 0x8000u);
 }
 
-namespace soft_extended_detail {
+namespace soft_ext80_detail {
 
 // A sum with a float, as the offset and step sums are. When the other operand is a
 // float too, at most 28 binades away, their exact sum has at most 53 bits: the
 // machine's double addition then forms it exactly, raising nothing, in a few
 // instructions. Every other sum takes the general path.
-inline soft_extended add_float(soft_extended a, float b, bool subtract) {
+inline soft_ext80 add_float(soft_ext80 a, float b, bool subtract) {
   const uint32_t b_bits = float_bits(b);
   const unsigned b_field = (b_bits >> 23) & 0xFF;
   const unsigned a_field = (a.sign_exponent & 0x7FFFu) - unsigned(BIAS - 127);  // as a float's
@@ -263,25 +262,21 @@ inline soft_extended add_float(soft_extended a, float b, bool subtract) {
                             (uint32_t(a.significand >> 40) & 0x7FFFFF);
     float a_float;
     std::memcpy(&a_float, &a_bits, sizeof a_float);
-    return soft_extended(subtract ? double(a_float) - double(b) : double(a_float) + double(b));
+    return soft_ext80(subtract ? double(a_float) - double(b) : double(a_float) + double(b));
   }
   return add_float_general(a, b, subtract);
 }
 
-}  // namespace soft_extended_detail
+}  // namespace soft_ext80_detail
 
-inline soft_extended operator+(soft_extended a, float b) {
-  return soft_extended_detail::add_float(a, b, false);
-}
-inline soft_extended operator-(soft_extended a, float b) {
-  return soft_extended_detail::add_float(a, b, true);
-}
+inline soft_ext80 operator+(soft_ext80 a, float b) { return soft_ext80_detail::add_float(a, b, false); }
+inline soft_ext80 operator-(soft_ext80 a, float b) { return soft_ext80_detail::add_float(a, b, true); }
 
-namespace soft_extended_detail {
+namespace soft_ext80_detail {
 
 // The product and the quotient of two finite nonzero magnitudes, given with their
 // biased exponents (a subnormal's may lie below 1) and normalized significands.
-inline soft_extended multiply_finite(uint32_t sign, int exponent_a, uint64_t a, int exponent_b, uint64_t b) {
+inline soft_ext80 multiply_finite(uint32_t sign, int exponent_a, uint64_t a, int exponent_b, uint64_t b) {
   const wide_uint product = multiply_wide(a, b);
   // The product of two significands in [1, 2) lies in [1, 4): one place left or none.
   const int shift = int(1 - (product.high >> 63));
@@ -289,7 +284,7 @@ inline soft_extended multiply_finite(uint32_t sign, int exponent_a, uint64_t a, 
   return round_and_pack(sign, exponent_a + exponent_b - BIAS + 1 - shift, high, product.low << shift);
 }
 
-inline soft_extended divide_finite(uint32_t sign, int exponent_a, uint64_t a, int exponent_b, uint64_t b) {
+inline soft_ext80 divide_finite(uint32_t sign, int exponent_a, uint64_t a, int exponent_b, uint64_t b) {
   int exponent = exponent_a - exponent_b + BIAS;
   // a * 2^63 or a * 2^64 over b, so that the quotient has exactly 64 bits.
   uint64_t remainder = 0;
@@ -308,17 +303,17 @@ inline soft_extended divide_finite(uint32_t sign, int exponent_a, uint64_t a, in
   return round_and_pack(sign, exponent, quotient, rest);
 }
 
-}  // namespace soft_extended_detail
+}  // namespace soft_ext80_detail
 
-inline soft_extended operator*(soft_extended a, soft_extended b) {
-  using namespace soft_extended_detail;
+inline soft_ext80 operator*(soft_ext80 a, soft_ext80 b) {
+  using namespace soft_ext80_detail;
   if (!both_normal(a, b)) return multiply_special(a, b);
   return multiply_finite((a.sign_exponent ^ b.sign_exponent) & 0x8000u, a.sign_exponent & 0x7FFF,
                          a.significand, b.sign_exponent & 0x7FFF, b.significand);
 }
 
-inline soft_extended operator/(soft_extended a, soft_extended b) {
-  using namespace soft_extended_detail;
+inline soft_ext80 operator/(soft_ext80 a, soft_ext80 b) {
+  using namespace soft_ext80_detail;
   if (!both_normal(a, b)) return divide_special(a, b);
   return divide_finite((a.sign_exponent ^ b.sign_exponent) & 0x8000u, a.sign_exponent & 0x7FFF, a.significand,
                        b.sign_exponent & 0x7FFF, b.significand);
@@ -334,12 +329,12 @@ inline soft_extended operator/(soft_extended a, soft_extended b) {
 // stop's test of the hardware's flags.
 inline float float_sum_to_float(float a, float b) {
   const uint32_t infinite = 0x7F800000;
-  if ((soft_extended_detail::float_bits(a) & infinite) != infinite &&
-      (soft_extended_detail::float_bits(b) & infinite) != infinite) {
+  if ((soft_ext80_detail::float_bits(a) & infinite) != infinite &&
+      (soft_ext80_detail::float_bits(b) & infinite) != infinite) {
     volatile float stored = float(double(a) + double(b));
     return stored;
   }
-  return float(soft_extended(a) + b);
+  return float(soft_ext80(a) + b);
 }
 
 // The same sum rounded to double: the polygon vertices. Rounding to a double twice
@@ -347,17 +342,17 @@ inline float float_sum_to_float(float a, float b) {
 // sum is exact in it.
 inline double float_sum_to_double(float a, float b) {
   if (float_sum_fits_double(a, b)) return double(a) + double(b);
-  return double(soft_extended(a) + b);
+  return double(soft_ext80(a) + b);
 }
 
 // A double times a float in the extended format, rounded to float: a sine or cosine
 // times a radius. The machine's double product serves where it rounds alike
-// (shapes/double_shortcuts.h), stored as float_sum_to_float stores its sum.
+// (numbers/double_shortcuts.h), stored as float_sum_to_float stores its sum.
 inline float product_to_float(double a, float b) {
   const double product = a * double(b);
   if (product_rounds_to_float_alike(product)) {
     volatile float stored = float(product);
     return stored;
   }
-  return float(soft_extended(a) * soft_extended(b));
+  return float(soft_ext80(a) * soft_ext80(b));
 }

@@ -2,7 +2,7 @@
 // bit: every result's bits and the stop flags it raises (division by zero, invalid,
 // overflow), for a table of hard cases and a long seeded sweep over the
 // operations the generators use. Built only where long double is the 80-bit format.
-#include "shapes/soft_extended.h"
+#include "numbers/soft_ext80.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <random>
 #include <string>
 
-#include FP_FLAGS_HEADER
+#include "numbers/fp_flags.h"
 
 namespace {
 
@@ -37,15 +37,15 @@ int raised_stop_flags() {
 enum class op { add, subtract, multiply, divide };
 const char* const OP_NAMES[] = {"+", "-", "*", "/"};
 
-soft_extended to_soft(long double value) {
+soft_ext80 to_soft(long double value) {
   uint64_t significand;
   uint16_t sign_exponent;
   std::memcpy(&significand, &value, 8);
   std::memcpy(&sign_exponent, reinterpret_cast<const char*>(&value) + 8, 2);
-  return soft_extended_from_bits(significand, sign_exponent);
+  return soft_ext80_from_bits(significand, sign_exponent);
 }
 
-long double from_soft(soft_extended value) {
+long double from_soft(soft_ext80 value) {
   long double result = 0;
   std::memcpy(&result, &value.significand, 8);
   std::memcpy(reinterpret_cast<char*>(&result) + 8, &value.sign_exponent, 2);
@@ -53,7 +53,7 @@ long double from_soft(soft_extended value) {
 }
 
 std::string bits_of(long double value) {
-  const soft_extended x = to_soft(value);
+  const soft_ext80 x = to_soft(value);
   char text[64];
   std::snprintf(text, sizeof text, "%04x:%016" PRIx64 " (%La)", unsigned(x.sign_exponent), x.significand,
                 value);
@@ -96,12 +96,12 @@ long double hardware_binary(op o, long double a, long double b, int* flags) {
   return result;
 }
 
-soft_extended soft_binary(op o, soft_extended a, soft_extended b, int* flags) {
+soft_ext80 soft_binary(op o, soft_ext80 a, soft_ext80 b, int* flags) {
   soft_fp_flags = 0;
-  const soft_extended result = o == op::add        ? a + b
-                               : o == op::subtract ? a - b
-                               : o == op::multiply ? a * b
-                                                   : a / b;
+  const soft_ext80 result = o == op::add        ? a + b
+                            : o == op::subtract ? a - b
+                            : o == op::multiply ? a * b
+                                                : a / b;
   *flags = soft_fp_flags & STOPS;
   return result;
 }
@@ -144,7 +144,7 @@ long double check_widening(T value) {
   volatile long double hard = static_cast<long double>(x);
   const int hard_flags = raised_stop_flags();
   soft_fp_flags = 0;
-  const long double soft = from_soft(soft_extended(static_cast<T>(x)));
+  const long double soft = from_soft(soft_ext80(static_cast<T>(x)));
   const int soft_flags = soft_fp_flags & STOPS;
   const long double hard_value = hard;
   if (std::memcmp(&hard_value, &soft, 10) != 0 || hard_flags != soft_flags) {
@@ -237,7 +237,7 @@ void check_product_to_float(double a, float b) {
 }
 
 long double extended_from_bits(uint16_t sign_exponent, uint64_t significand) {
-  return from_soft(soft_extended_from_bits(significand, sign_exponent));
+  return from_soft(soft_ext80_from_bits(significand, sign_exponent));
 }
 
 float float_from_bits(uint32_t bits) {

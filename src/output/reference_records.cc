@@ -1,11 +1,12 @@
-// The benchmark's baseline: the same records formatted by the C library's printf
-// family into the same output buffer, so the two builds differ in formatting only.
+// The records as the formats read, through the C library's snprintf into the same
+// output buffer: the readable reference the record writer (records.cc) must match
+// byte for byte, and the baseline the benchmark times it against.
 #include <cstdio>
 #include <initializer_list>
 
-#include "output/output_stream.h"
+#include "output/fp_stop.h"
+#include "output/output_room.h"
 #include "output/records.h"
-#include "run/fp_stop.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ void put_record(const char* format, Values... values) {
 
 }  // namespace
 
-void write_sphere(float x, float y, float z, float r, int16_t ctds, point_place) {
+void write_sphere(float x, float y, float z, float r, int16_t ctds) {
   check_fp_stop();
   if (ctds == 0) {
     put_record("\r\nsphere { center % 7.3f % 7.3f % 7.3f radius % 5.3f }", double(x), double(y), double(z),
@@ -34,7 +35,7 @@ void write_break(int16_t ctds) {
 }
 
 void write_cone(float base_x, float base_y, float base_z, float base_radius, float apex_x, float apex_y,
-                float apex_z, float apex_radius, point_place, point_place) {
+                float apex_z, float apex_radius) {
   check_fp_stop();
   put_record(
       "\r\ncone { base % 7.3f % 7.3f % 7.3f  base_radius % 5.3f  apex % 7.3f % 7.3f % 7.3f  apex_radius % "
@@ -43,8 +44,7 @@ void write_cone(float base_x, float base_y, float base_z, float base_radius, flo
       double(apex_z), double(apex_radius));
 }
 
-void write_polygon(const point3d& first, const point3d& second, const point3d& third, const point3d& fourth,
-                   const point_place (&)[4]) {
+void write_polygon(const point3d& first, const point3d& second, const point3d& third, const point3d& fourth) {
   check_fp_stop();
   put_record("\r\npolygon {\r\n    points 4");
   for (const point3d* v : {&first, &second, &third, &fourth}) {

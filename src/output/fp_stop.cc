@@ -1,6 +1,6 @@
 // Floating-point exceptions are detected through sticky flags, which every
 // operation raises and none clears: the FPU's, and the software extended format's.
-#include "run/fp_stop.h"
+#include "output/fp_stop.h"
 
 #include <cfenv>
 #include <cstdio>
