@@ -16,10 +16,10 @@
 #include <vector>
 
 #include "export/export_command.h"
-#include "export/mesh_format.h"
-#include "export/mesh_formats.h"
-#include "export/pov_scene.h"
-#include "export/vo_reader.h"
+#include "export/formats/mesh_formats.h"
+#include "export/formats/pov_scene.h"
+#include "export/mesh/mesh_format.h"
+#include "export/read/vo_reader.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The mesh formats, read back from their bytes: every solid closed and facing
 // outward with about its volume, normals of unit length on the outer side, the
 // file's axes and scale, and exact duplicates merged.
-#include "export/mesh_formats.h"
+#include "export/formats/mesh_formats.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "export/mesh_format.h"
+#include "export/mesh/mesh_format.h"
 #include "mesh_files.h"
 
 namespace {

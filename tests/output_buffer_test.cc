@@ -1,6 +1,6 @@
 // The writers' numbers: read-back values at their shortest, computed values as
 // "%.9g" writes them, and never "-0".
-#include "export/output_buffer.h"
+#include "export/files/output_buffer.h"
 
 #include <gtest/gtest.h>
 

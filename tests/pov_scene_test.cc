@@ -1,5 +1,5 @@
 // The POV-Ray scene's camera, its counts and its numbers, written from records in memory.
-#include "export/pov_scene.h"
+#include "export/formats/pov_scene.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The duplicate table: exact keys, a hash no file can aim at, and a budget it
 // never passes.
-#include "export/record_set.h"
+#include "export/mesh/record_set.h"
 
 #include <gtest/gtest.h>
 

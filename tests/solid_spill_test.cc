@@ -1,4 +1,4 @@
-#include "export/solid_spill.h"
+#include "export/mesh/solid_spill.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The tessellation's word on which vertices of a shape share a position or a
 // normal, held against the floats it places: equal numbers hold the same bits,
 // and different positions of a solid of some size stand apart.
-#include "export/tessellation.h"
+#include "export/mesh/tessellation.h"
 
 #include <gtest/gtest.h>
 

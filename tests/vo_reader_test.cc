@@ -1,5 +1,5 @@
 // The exporter's reader of both dialects, and its errors.
-#include "export/vo_reader.h"
+#include "export/read/vo_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "export/decimal_text.h"
-#include "export/line_source.h"
+#include "export/read/decimal_text.h"
+#include "export/read/line_source.h"
 #include "tool_process.h"
 #include "tool_run.h"
 

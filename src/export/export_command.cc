@@ -14,13 +14,13 @@
 #include <string>
 #include <system_error>
 
-#include "export/export_format.h"
-#include "export/file_system.h"
-#include "export/mesh_format.h"
-#include "export/mesh_formats.h"
-#include "export/pending_output.h"
-#include "export/pov_scene.h"
-#include "export/vo_reader.h"
+#include "export/files/file_system.h"
+#include "export/files/pending_output.h"
+#include "export/formats/mesh_formats.h"
+#include "export/formats/pov_scene.h"
+#include "export/mesh/export_format.h"
+#include "export/mesh/mesh_format.h"
+#include "export/read/vo_reader.h"
 
 namespace {
 

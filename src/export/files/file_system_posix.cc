@@ -1,0 +1,142 @@
+// POSIX: open(2) with O_EXCL and O_NOFOLLOW, rename(2), statvfs(3), and signal
+// handlers that unlink what they hold.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+
+#include "export/files/cleanup_slots.h"
+#include "export/files/file_system.h"
+
+std::FILE* open_input(const std::string& path, std::string& why) {
+  if (path == "-") {
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+    return stdin;
+  }
+  std::FILE* file = std::fopen(path.c_str(), "rb");
+  if (file == nullptr) {
+    why = std::strerror(errno);
+    return nullptr;
+  }
+  // The reader's buffer is the only one.
+  std::setvbuf(file, nullptr, _IONBF, 0);
+  return file;
+}
+
+bool is_regular_file(std::FILE* file) {
+  struct stat status;
+  return fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+bool same_file(std::FILE* file, const std::string& path) {
+  struct stat input, other;
+  return fstat(fileno(file), &input) == 0 && stat(path.c_str(), &other) == 0 &&
+         input.st_dev == other.st_dev && input.st_ino == other.st_ino;
+}
+
+std::FILE* create_new_file(const std::string& path, bool& name_taken, std::string& why) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  name_taken = fd < 0 && errno == EEXIST;
+  if (fd < 0) {
+    why = std::strerror(errno);
+    return nullptr;
+  }
+  std::FILE* file = fdopen(fd, "wb");
+  if (file == nullptr) {
+    why = std::strerror(errno);
+    close(fd);
+    unlink(path.c_str());
+  }
+  return file;
+}
+
+bool replace_file(const std::string& from, const std::string& to, std::string& why) {
+  if (std::rename(from.c_str(), to.c_str()) == 0) return true;
+  why = std::strerror(errno);
+  return false;
+}
+
+void remove_file(const std::string& path) { unlink(path.c_str()); }
+
+bool free_bytes(const std::string& directory, uint64_t& bytes) {
+  struct statvfs status;
+  if (statvfs(directory.c_str(), &status) != 0) return false;
+  bytes = uint64_t(status.f_bavail) * uint64_t(status.f_frsize);
+  return true;
+}
+
+std::FILE* open_scratch_file(std::string& why) {
+  const char* directory = std::getenv("TMPDIR");
+  std::string path = directory != nullptr && *directory != '\0' ? directory : "/tmp";
+  path += "/orbiform-export-XXXXXX";
+  const int fd = mkostemp(&path[0], O_CLOEXEC);
+  if (fd < 0) {
+    why = path.substr(0, path.rfind('/')) + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  // Unlinked at once: the file lives while it is open and leaves nothing behind.
+  unlink(path.c_str());
+  std::FILE* file = fdopen(fd, "w+b");
+  if (file == nullptr) {
+    why = std::strerror(errno);
+    close(fd);
+  }
+  return file;
+}
+
+namespace {
+
+constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+
+void unlink_path(const char* path) { unlink(path); }
+
+// May run on any thread at any moment.
+void remove_held_and_end(int signal_number) {
+  remove_held_paths(unlink_path);
+  // Ends the process as the signal would have, once this handler returns.
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+}  // namespace
+
+void install_cleanup_handler() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  for (const int signal_number : CLEANUP_SIGNALS) {
+    struct sigaction action, before;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = remove_held_and_end;
+    sigemptyset(&action.sa_mask);
+    for (const int other : CLEANUP_SIGNALS) sigaddset(&action.sa_mask, other);
+    if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;  // nohup
+    sigaction(signal_number, &action, nullptr);
+  }
+}
+
+namespace {
+
+sigset_t cleanup_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number : CLEANUP_SIGNALS) sigaddset(&set, signal_number);
+  return set;
+}
+
+}  // namespace
+
+void defer_signals() {
+  const sigset_t set = cleanup_signals();
+  pthread_sigmask(SIG_BLOCK, &set, nullptr);
+}
+
+void allow_signals() {
+  const sigset_t set = cleanup_signals();
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}

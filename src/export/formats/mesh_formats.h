@@ -1,0 +1,19 @@
+// The mesh formats, each a small writer that lays out the shared tessellation,
+// for main's table of formats.
+#pragma once
+
+#include "export/mesh/export_format.h"
+
+// glTF 2.0 binary: one mesh per kind, y up; with options.instances, spheres and
+// cylinders as instances of one unit solid each (EXT_mesh_gpu_instancing).
+export_result export_glb(const vo_source& input, output_buffer& out, const export_options& options);
+// Binary STL: z up, the tool's own axes.
+export_result export_stl(const vo_source& input, output_buffer& out, const export_options& options);
+// Binary little-endian PLY with vertex normals and colours: z up.
+export_result export_ply(const vo_source& input, output_buffer& out, const export_options& options);
+// Wavefront OBJ with vertex normals, one object and material per kind, y up,
+// referring to options.material_library, which write_mtl writes.
+export_result export_obj(const vo_source& input, output_buffer& out, const export_options& options);
+void write_mtl(output_buffer& out);
+// A page that shows the solids in a browser, with a viewer of its own built in.
+export_result export_html(const vo_source& input, output_buffer& out, const export_options& options);

@@ -1,0 +1,90 @@
+// Binary STL: an 80-byte header, the number of facets, then 50 bytes per facet
+// (its normal, its three corners, a zero attribute), all little-endian. The
+// count is filled in at the end, so the mesh is written in one pass.
+#include <cmath>
+#include <cstring>
+
+#include "export/files/file_region.h"
+#include "export/formats/mesh_formats.h"
+#include "export/mesh/mesh_export.h"
+
+namespace {
+
+// Not "solid ...": readers take a file that begins so for ASCII STL.
+const char HEADER[] = "binary STL from orbiform-export: z is the polar axis, units those of sphere.vo";
+static_assert(sizeof HEADER <= 80, "the header is 80 bytes");
+
+constexpr const char* TOO_MANY = "more facets than a binary STL can count";
+
+class stl_writer : public mesh_format {
+ public:
+  explicit stl_writer(output_buffer& out) : out_(out), writer_(out), facets_(writer_, 84) {}
+
+  void check_counted(const mesh_totals& part) const override {
+    if (part.triangles() > UINT32_MAX) throw mesh_error(TOO_MANY);
+    require_room(84 + 50 * part.triangles());
+  }
+  bool surely_fits(const mesh_totals& most) const override {
+    return most.triangles() <= UINT32_MAX && 84 + 50 * most.triangles() <= room;
+  }
+
+  // sizes: zeros, or the counted totals where the output might not have fit.
+  void begin(const mesh_totals& sizes) override {
+    require_little_endian();
+    check_counted(sizes);
+    char header[84] = {};
+    std::memset(header, ' ', 80);
+    std::memcpy(header, HEADER, sizeof HEADER - 1);
+    out_.put(std::string_view(header, sizeof header));
+  }
+
+  // Each facet's normal from its corners as written, in float arithmetic: a
+  // slicer needs its direction, not more digits, and this is most of the work.
+  void solid(solid_kind, const solid_mesh& mesh) override {
+    // Refused as soon as it would pass the count, not after the rest is written.
+    if (count_ + mesh.triangle_count() > UINT32_MAX) throw mesh_error(TOO_MANY);
+    const float* p = mesh.positions.data();
+    for (size_t t = 0; t < mesh.index_count; t += 3) {
+      float facet[12];
+      const float* a = p + 3 * size_t(mesh.indices[t]);
+      const float* b = p + 3 * size_t(mesh.indices[t + 1]);
+      const float* c = p + 3 * size_t(mesh.indices[t + 2]);
+      const float ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
+      const float vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
+      const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+      const float n = std::sqrt(nx * nx + ny * ny + nz * nz);
+      const float k = n > 0 ? 1 / n : 0;
+      facet[0] = nx * k;
+      facet[1] = ny * k;
+      facet[2] = nz * k;
+      std::memcpy(facet + 3, a, 3 * sizeof(float));
+      std::memcpy(facet + 6, b, 3 * sizeof(float));
+      std::memcpy(facet + 9, c, 3 * sizeof(float));
+      char* bytes = facets_.claim(50);
+      std::memcpy(bytes, facet, sizeof facet);
+      bytes[48] = bytes[49] = 0;
+    }
+    count_ += mesh.triangle_count();
+  }
+
+  void finish() override {
+    if (count_ > UINT32_MAX) throw mesh_error(TOO_MANY);
+    facets_.flush();
+    writer_.drain();
+    const uint32_t count = uint32_t(count_);
+    out_.put_at(80, reinterpret_cast<const char*>(&count), sizeof count);
+  }
+
+ private:
+  output_buffer& out_;
+  background_writer writer_;
+  file_region facets_;
+  uint64_t count_ = 0;
+};
+
+}  // namespace
+
+export_result export_stl(const vo_source& input, output_buffer& out, const export_options& options) {
+  stl_writer writer(out);
+  return export_mesh(input, writer, options);
+}
