@@ -8,8 +8,11 @@
 #include <cstdio>
 #include <string>
 
-// Opens INPUT for reading in binary: "-" is the standard input. Null on failure.
+// Opens INPUT for reading in binary: "-" is the standard input. Null on failure
+// (input_file.cc).
 std::FILE* open_input(const std::string& path, std::string& why);
+// The standard input, set to binary where the system tells text apart.
+std::FILE* binary_standard_input();
 
 // Whether the stream is a regular file, which can be read again from the start.
 bool is_regular_file(std::FILE* file);

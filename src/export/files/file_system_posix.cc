@@ -13,20 +13,7 @@
 #include "export/files/cleanup_slots.h"
 #include "export/files/file_system.h"
 
-std::FILE* open_input(const std::string& path, std::string& why) {
-  if (path == "-") {
-    std::setvbuf(stdin, nullptr, _IONBF, 0);
-    return stdin;
-  }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    why = std::strerror(errno);
-    return nullptr;
-  }
-  // The reader's buffer is the only one.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  return file;
-}
+std::FILE* binary_standard_input() { return stdin; }
 
 bool is_regular_file(std::FILE* file) {
   struct stat status;

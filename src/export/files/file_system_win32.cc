@@ -43,20 +43,9 @@ std::FILE* stream_of(HANDLE handle, const char* mode, std::string& why) {
 
 }  // namespace
 
-std::FILE* open_input(const std::string& path, std::string& why) {
-  if (path == "-") {
-    _setmode(_fileno(stdin), _O_BINARY);
-    std::setvbuf(stdin, nullptr, _IONBF, 0);
-    return stdin;
-  }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    why = std::strerror(errno);
-    return nullptr;
-  }
-  // The reader's buffer is the only one.
-  std::setvbuf(file, nullptr, _IONBF, 0);
-  return file;
+std::FILE* binary_standard_input() {
+  _setmode(_fileno(stdin), _O_BINARY);
+  return stdin;
 }
 
 bool is_regular_file(std::FILE* file) { return GetFileType(handle_of(file)) == FILE_TYPE_DISK; }

@@ -93,14 +93,7 @@ class record_scan {
   // bytes at a time.
   template <size_t N>
   [[gnu::always_inline]] bool word(const char (&text)[N]) {
-    constexpr size_t size = N - 1;
-    static_assert(size <= 16, "a record's words are short");
-    if (size_t(end_ - p_) < size) return false;
-    uint64_t differ = (load(p_) ^ literal_word(text, 0)) & first_bytes(size);
-    if constexpr (size > 8) differ |= (load(p_ + 8) ^ literal_word(text, 8)) & first_bytes(size - 8);
-    if (differ != 0) return false;
-    p_ += size;
-    return p_ == end_ || *p_ == ' ';
+    return bytes(text) && (p_ == end_ || *p_ == ' ');
   }
   // The exact bytes of text, spaces included, as the tool writes them between a
   // record's numbers; false, and nothing taken, for any other spelling.
