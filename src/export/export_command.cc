@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <string>
 #include <system_error>
@@ -111,24 +112,39 @@ int parse_resolution(const char* text) {
   return int(value);
 }
 
+// Closes a file whose buffer has handed on everything (written) or failed with
+// buffer_error; false with why the first failure, of the writes or of the close.
+bool close_written(pending_output& file, bool written, int buffer_error, std::string& why) {
+  if (!written) why = std::strerror(buffer_error);
+  std::string close_why;
+  if (!file.close(close_why) && written) {
+    why = close_why;
+    return false;
+  }
+  return written;
+}
+
 // Writes an OBJ's materials to their own temporary file; on failure, why holds
 // the reason.
 bool write_materials(pending_output& materials, std::string& why) {
   if (!materials.create(why)) return false;
   bool written;
+  int buffer_error;
   {
-    output_buffer out(materials.file(), nullptr);
+    output_buffer out(materials.file(), nullptr);  // gone before the file closes
     write_mtl(out);
     written = out.flush();
-    if (!written) why = std::strerror(out.error());
+    buffer_error = out.error();
   }
-  std::string close_why;
-  if (!materials.close(close_why) && written) {
-    written = false;
-    why = close_why;
-  }
-  return written;
+  return close_written(materials, written, buffer_error, why);
 }
+
+// INPUT's stream, closed when the export is done, but for the standard input.
+struct input_closer {
+  void operator()(std::FILE* file) const {
+    if (file != stdin) std::fclose(file);
+  }
+};
 
 int cannot_read(const std::string& input, const char* reason) {
   std::fprintf(stderr, "orbiform-export: cannot read %s: %s\n", input.c_str(), reason);
@@ -150,7 +166,8 @@ int cannot_write(const std::string& output, const std::string& why) {
 int export_file(const std::string& input, const std::string& output, const output_format& format,
                 export_options& options) {
   std::string why;
-  std::FILE* in = open_input(input, why);
+  const std::unique_ptr<std::FILE, input_closer> input_file(open_input(input, why));
+  std::FILE* const in = input_file.get();
   if (in == nullptr) return cannot_read(input, why.c_str());
   // An OBJ's materials: a .mtl of the same name beside it.
   std::string materials;
@@ -173,6 +190,7 @@ int export_file(const std::string& input, const std::string& output, const outpu
   if (!out_file.create(why)) return cannot_write(output, why);
   export_result result;
   bool read = false, written = false;
+  int buffer_error = 0;
   {
     output_buffer out(out_file.file(), nullptr);
     try {
@@ -186,13 +204,9 @@ int export_file(const std::string& input, const std::string& output, const outpu
       cannot_write(output, error.what());
     }
     written = out.flush();
-    why = std::strerror(out.error());
+    buffer_error = out.error();
   }
-  std::string close_why;
-  if (!out_file.close(close_why) && written) {
-    written = false;
-    why = close_why;
-  }
+  written = close_written(out_file, written, buffer_error, why);
   if (!read) return 1;
   if (!written) return cannot_write(output, why);
   pending_output materials_file(materials, 1);

@@ -55,7 +55,6 @@ class mesh_format {
   // Whether solid may be called for different kinds at once, from a thread per
   // kind (each kind's solids still in order): a format whose kinds lie apart.
   virtual bool kinds_apart() const { return false; }
-  // sizes: what will be written, or zeros when the format did not ask.
   // While counting, with part of what will be written (one kind's, or the
   // first records'): throws mesh_error as soon as that alone cannot fit, so
   // that an impossible output is refused before the whole input is read.
@@ -64,6 +63,7 @@ class mesh_format {
   // totals surely fits its format and its room. When it may not, the format is
   // counted first after all, and refused before it writes what cannot fit.
   virtual bool surely_fits(const mesh_totals&) const { return true; }
+  // sizes: what will be written, or zeros when the format did not count.
   virtual void begin(const mesh_totals& sizes) = 0;
   virtual void begin_kind(solid_kind) {}
   virtual void solid(solid_kind kind, const solid_mesh& mesh) = 0;
