@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr size_t VERTEX_BYTES = 6 * sizeof(float);
+constexpr size_t VERTEX_BYTES = GLB_VERTEX_BYTES;
 
 // The parts of the BIN chunk, in their order there.
 enum part : int {
@@ -47,38 +47,9 @@ void to_gltf(const double* tool, float* gltf) {
   gltf[2] = float(-tool[1]);
 }
 
-// One mesh in the making: its vertices and indices in their parts, its bounds.
-struct mesh_part {
+// One mesh in the making, with the vertices and triangles it will hold.
+struct mesh_part : glb_mesh_part {
   uint64_t vertices = 0, triangles = 0;
-  float low[3] = {FLT_MAX, FLT_MAX, FLT_MAX}, high[3] = {-FLT_MAX, -FLT_MAX, -FLT_MAX};
-  uint32_t base = 0;
-  std::unique_ptr<file_region> vertex_region, index_region;
-
-  // A vertex already in glTF's axes.
-  void vertex(const float* v) {
-    for (int i = 0; i < 3; ++i) {
-      low[i] = std::min(low[i], v[i]);
-      high[i] = std::max(high[i], v[i]);
-    }
-    std::memcpy(vertex_region->claim(VERTEX_BYTES), v, VERTEX_BYTES);
-  }
-  // A solid in the tool's axes, its indices rebased on the vertices before it.
-  void add(const solid_mesh& mesh) {
-    const float* p = mesh.positions.data();
-    const float* n = mesh.normals.data();
-    for (size_t v = 0; v < mesh.vertex_count(); ++v, p += 3, n += 3) {
-      const float vertex6[6] = {p[0], p[2], -p[1], n[0], n[2], -n[1]};
-      vertex(vertex6);
-    }
-    indices(mesh.indices, mesh.index_count);
-    base += uint32_t(mesh.vertex_count());
-  }
-  void indices(const uint32_t* from, size_t count) {
-    for (size_t i = 0; i < count; ++i) {
-      const uint32_t index = base + from[i];
-      std::memcpy(index_region->claim(sizeof index), &index, sizeof index);
-    }
-  }
 };
 
 class instance_writer : public mesh_format {
@@ -194,10 +165,7 @@ class instance_writer : public mesh_format {
     for (std::unique_ptr<file_region>& region : regions_) {
       if (region) region->flush();
     }
-    for (mesh_part& part : parts_) {
-      if (part.vertex_region) part.vertex_region->flush();
-      if (part.index_region) part.index_region->flush();
-    }
+    for (mesh_part& part : parts_) part.flush();
     writer_.drain();
     const std::string json = json_of();
     if (json.size() != json_bytes_) throw mesh_error("the glTF JSON changed its length");

@@ -18,11 +18,10 @@
 
 namespace {
 
-constexpr size_t VERTEX_BYTES = 6 * sizeof(float);
+constexpr size_t VERTEX_BYTES = GLB_VERTEX_BYTES;
 constexpr const char* TOO_LARGE =
     "the mesh is larger than the 4 GiB a .glb can hold: --instances makes its spheres and cylinders "
     "instances of one unit solid, and a lower --resolution makes fewer triangles";
-constexpr size_t INDICES_AT_ONCE = 256;
 
 struct kind_layout {
   bool present;
@@ -112,44 +111,18 @@ class glb_writer : public mesh_format {
     json_bytes_ = json.size();
     const uint64_t bin_start = put_glb_head(out_, *this, json, bin_bytes_, TOO_LARGE);
     for (int k = 0; k < KINDS; ++k) {
-      vertex_regions_[k] = std::make_unique<file_region>(writer_, bin_start + kinds_[k].vertex_offset);
-      index_regions_[k] = std::make_unique<file_region>(writer_, bin_start + kinds_[k].index_offset);
+      parts_[k].vertex_region = std::make_unique<file_region>(writer_, bin_start + kinds_[k].vertex_offset);
+      parts_[k].index_region = std::make_unique<file_region>(writer_, bin_start + kinds_[k].index_offset);
     }
   }
 
-  // Into glTF's axes, y up: the tool's z becomes y and its y becomes -z, a
-  // rotation, so nothing is mirrored and the winding stays outward.
-  void solid(solid_kind k, const solid_mesh& mesh) override {
-    kind_layout& kind = kinds_[k];
-    float low[3] = {kind.low[0], kind.low[1], kind.low[2]},
-          high[3] = {kind.high[0], kind.high[1], kind.high[2]};
-    char* vertices = vertex_regions_[k]->claim(mesh.vertex_count() * VERTEX_BYTES);
-    const float* p = mesh.positions.data();
-    const float* n = mesh.normals.data();
-    for (size_t v = 0; v < mesh.vertex_count(); ++v, vertices += VERTEX_BYTES, p += 3, n += 3) {
-      const float vertex[6] = {p[0], p[2], -p[1], n[0], n[2], -n[1]};
-      for (int i = 0; i < 3; ++i) {
-        low[i] = std::min(low[i], vertex[i]);
-        high[i] = std::max(high[i], vertex[i]);
-      }
-      std::memcpy(vertices, vertex, sizeof vertex);
-    }
-    std::copy(low, low + 3, kind.low);
-    std::copy(high, high + 3, kind.high);
-    uint32_t indices[INDICES_AT_ONCE];
-    char* to = index_regions_[k]->claim(mesh.index_count * sizeof(uint32_t));
-    for (size_t first = 0; first < mesh.index_count; first += INDICES_AT_ONCE) {
-      const size_t count = std::min(INDICES_AT_ONCE, mesh.index_count - first);
-      for (size_t i = 0; i < count; ++i) indices[i] = base_[k] + mesh.indices[first + i];
-      std::memcpy(to + first * sizeof(uint32_t), indices, count * sizeof(uint32_t));
-    }
-    base_[k] += uint32_t(mesh.vertex_count());
-  }
+  void solid(solid_kind k, const solid_mesh& mesh) override { parts_[k].add(mesh); }
 
   void finish() override {
     for (int k = 0; k < KINDS; ++k) {
-      vertex_regions_[k]->flush();
-      index_regions_[k]->flush();
+      parts_[k].flush();
+      std::copy(parts_[k].low, parts_[k].low + 3, kinds_[k].low);
+      std::copy(parts_[k].high, parts_[k].high + 3, kinds_[k].high);
     }
     writer_.drain();
     const std::string json = json_of(kinds_, bin_bytes_);
@@ -162,8 +135,7 @@ class glb_writer : public mesh_format {
   background_writer writer_;
   kind_layout kinds_[KINDS] = {};
   uint64_t bin_bytes_ = 0, json_bytes_ = 0;
-  uint32_t base_[KINDS] = {};
-  std::unique_ptr<file_region> vertex_regions_[KINDS], index_regions_[KINDS];
+  glb_mesh_part parts_[KINDS];
 };
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "export/formats/gltf_parts.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -55,4 +56,28 @@ uint64_t put_glb_head(output_buffer& out, const mesh_format& format, const std::
     out.put(std::string_view(chunk, sizeof chunk));
   }
   return GLB_HEADER_BYTES + 2 * GLB_CHUNK_HEADER_BYTES + json.size();
+}
+
+void glb_mesh_part::add(const solid_mesh& mesh) {
+  char* vertices = vertex_region->claim(mesh.vertex_count() * GLB_VERTEX_BYTES);
+  const float* p = mesh.positions.data();
+  const float* n = mesh.normals.data();
+  for (size_t v = 0; v < mesh.vertex_count(); ++v, vertices += GLB_VERTEX_BYTES, p += 3, n += 3) {
+    const float vertex[6] = {p[0], p[2], -p[1], n[0], n[2], -n[1]};
+    for (int i = 0; i < 3; ++i) {
+      low[i] = std::min(low[i], vertex[i]);
+      high[i] = std::max(high[i], vertex[i]);
+    }
+    std::memcpy(vertices, vertex, sizeof vertex);
+  }
+  // The indices, based on the vertices before, a few at a time.
+  constexpr size_t AT_ONCE = 256;
+  uint32_t based[AT_ONCE];
+  char* to = index_region->claim(mesh.index_count * sizeof(uint32_t));
+  for (size_t first = 0; first < mesh.index_count; first += AT_ONCE) {
+    const size_t part = std::min(AT_ONCE, mesh.index_count - first);
+    for (size_t i = 0; i < part; ++i) based[i] = base + mesh.indices[first + i];
+    std::memcpy(to + first * sizeof(uint32_t), based, part * sizeof(uint32_t));
+  }
+  base += uint32_t(mesh.vertex_count());
 }
