@@ -11,8 +11,7 @@
 //
 //   export_bench [--repeat N] [--quick] [--meshes] [--viewer] [DIRECTORY]
 //
-// --meshes runs only the comparison of the binary meshes with cat, --viewer
-// only that of the page and the instanced .glb.
+// (USAGE below says what each option does.)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -58,6 +57,17 @@ struct run_figures {
   std::string out;          // standard output
   double wall_seconds = 0;  // on the clock, for rates of bytes against cat's
 };
+
+const char USAGE[] =
+    "usage: export_bench [--repeat N] [--quick] [--meshes] [--viewer] [DIRECTORY]\n"
+    "  Times orbiform-export on large runs of every shape into every format, against\n"
+    "  orbiform writing the same file, and checks that every record is accounted for.\n"
+    "  --repeat N  the best of N runs of each (default 3)\n"
+    "  --quick     small shapes, once each: a check that every export works\n"
+    "  --meshes    only the binary meshes' bytes per second against cat's\n"
+    "  --viewer    only the viewer page and the instanced .glb against the plain .glb\n"
+    "  DIRECTORY   where the files are written (default /tmp), in a directory of its own\n"
+    "  -h, --help  this text\n";
 
 [[noreturn]] void fail(const std::string& why) {
   std::fprintf(stderr, "export_bench: %s\n", why.c_str());
@@ -108,6 +118,14 @@ long long number_after(const std::string& text, const char* label) {
   return std::atoll(text.c_str() + at + std::strlen(label));
 }
 
+// The number just before label in text, or 0 where label is not there.
+long long number_before(const std::string& text, const char* label) {
+  const size_t at = text.find(label);
+  if (at == std::string::npos) return 0;
+  const size_t start = text.find_last_not_of("0123456789", at - 1) + 1;
+  return std::atoll(text.c_str() + start);
+}
+
 // Writes the scenario's sphere.vo with orbiform; its best time and its records.
 run_figures make_file(int repeat, const std::string& dir, const scenario& s, long long& records) {
   std::ofstream(dir + "/answers", std::ios::binary) << s.answers;
@@ -126,17 +144,14 @@ run_figures export_file(int repeat, const std::string& dir, const export_format&
   command.push_back(format.output);
   const run_figures exported = best_of(repeat, dir, command, "");
   const std::string& said = exported.out;
-  const long long left_out = said.find(" without volume") == std::string::npos ? 0 : number_after(said, " (");
+  const long long left_out = number_before(said, " without volume left out");
   if (said.find(" vertices, ") != std::string::npos) {
     // A mesh: "V vertices, F faces (S spheres, C cones, P polygons; M duplicates merged)".
     const long long solids =
         number_after(said, "faces (") + number_after(said, "spheres, ") + number_after(said, "cones, ");
     const long long merged =
         said.find("duplicates merged") == std::string::npos ? 0 : number_after(said, "; ");
-    const long long mesh_left_out =
-        said.find(" without volume") == std::string::npos ? 0 : number_after(said, ") (");
-    if (solids + merged + mesh_left_out != records)
-      fail("the export does not account for every record: " + said);
+    if (solids + merged + left_out != records) fail("the export does not account for every record: " + said);
   } else if (said.find(" spheres, ") != std::string::npos) {
     const long long solids = std::atoll(said.c_str() + said.find(": ", said.find("wrote ")) + 2) +
                              number_after(said, "spheres, ") + number_after(said, "cones, ");
@@ -255,10 +270,7 @@ long long records_said(const std::string& said) {
   const long long solids =
       std::atoll(said.c_str() + start) + number_after(said, " spheres, ") + number_after(said, " cones, ");
   const long long merged = said.find("duplicates merged") == std::string::npos ? 0 : number_after(said, "; ");
-  const size_t without = said.find(" without volume");
-  const long long left_out =
-      without == std::string::npos ? 0 : std::atoll(said.c_str() + said.rfind('(', without) + 1);
-  return solids + merged + left_out;
+  return solids + merged + number_before(said, " without volume left out");
 }
 
 // The viewer page and the instanced .glb of a large smooth SPHERES run against
@@ -337,6 +349,14 @@ int main(int argc, char** argv) {
     } else if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
       repeat = 1;
+    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(USAGE, stdout);
+      return 0;
+    } else if (argv[i][0] == '-') {
+      std::fprintf(stderr, "export_bench: %s %s\nTry 'export_bench --help'.\n",
+                   std::strcmp(argv[i], "--repeat") == 0 ? "a number is needed after" : "unknown option",
+                   argv[i]);
+      return 2;
     } else {
       base = argv[i];
     }
