@@ -9,7 +9,9 @@
 // Then the viewer page and the instanced .glb against the plain .glb: export
 // time, bytes, and the page's load to its first frame in headless Chromium.
 //
-//   export_bench [--repeat N] [--quick] [--meshes] [--viewer] [DIRECTORY]
+// Last, the exports with their progress line at a terminal against without.
+//
+//   export_bench [--repeat N] [--quick] [--meshes] [--viewer] [--progress] [DIRECTORY]
 //
 // (USAGE below says what each option does.)
 #include <fcntl.h>
@@ -20,12 +22,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process_timing.h"
@@ -59,13 +63,14 @@ struct run_figures {
 };
 
 const char USAGE[] =
-    "usage: export_bench [--repeat N] [--quick] [--meshes] [--viewer] [DIRECTORY]\n"
+    "usage: export_bench [--repeat N] [--quick] [--meshes] [--viewer] [--progress] [DIRECTORY]\n"
     "  Times orbiform-export on large runs of every shape into every format, against\n"
     "  orbiform writing the same file, and checks that every record is accounted for.\n"
     "  --repeat N  the best of N runs of each (default 3)\n"
     "  --quick     small shapes, once each: a check that every export works\n"
     "  --meshes    only the binary meshes' bytes per second against cat's\n"
     "  --viewer    only the viewer page and the instanced .glb against the plain .glb\n"
+    "  --progress  only the exports with their progress line at a terminal against without\n"
     "  DIRECTORY   where the files are written (default /tmp), in a directory of its own\n"
     "  -h, --help  this text\n";
 
@@ -261,6 +266,85 @@ void mesh_throughput(int repeat, const std::string& dir, bool quick) {
   }
 }
 
+// Runs command in dir with its standard error a pseudo-terminal, which a
+// child of its own drains, or /dev/null: its processor and wall seconds.
+std::pair<double, double> run_with_stderr(const std::string& dir, const std::vector<std::string>& command,
+                                          bool terminal) {
+  int main_side = -1;
+  const char* replica = "/dev/null";
+  if (terminal) {
+    main_side = posix_openpt(O_RDWR | O_NOCTTY);
+    if (main_side < 0 || grantpt(main_side) != 0 || unlockpt(main_side) != 0) fail("no pseudo-terminal");
+    replica = ptsname(main_side);
+  }
+  const std::string replica_path = replica;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int err = open(replica_path.c_str(), O_WRONLY | O_NOCTTY);
+    const int out = open("/dev/null", O_WRONLY);
+    if (err < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<const char*> argv;
+    for (const std::string& word : command) argv.push_back(word.c_str());
+    argv.push_back(nullptr);
+    execv(argv[0], const_cast<char**>(argv.data()));
+    _exit(127);
+  }
+  pid_t drainer = -1;
+  if (terminal) {
+    drainer = fork();
+    if (drainer == 0) {
+      char bytes[4096];
+      while (read(main_side, bytes, sizeof bytes) > 0) {
+      }
+      _exit(0);
+    }
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (terminal) {
+    close(main_side);
+    kill(drainer, SIGTERM);
+    waitpid(drainer, nullptr, 0);
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(command[0] + " failed in " + dir);
+  return {processor_seconds(usage), wall};
+}
+
+// The progress line's cost: the same exports with standard error a terminal,
+// where the line is drawn four times a second, and not; best of repeat each,
+// the runs taking turns so that a change in the machine's load hits both.
+void progress_cost(int repeat, const std::string& dir, bool quick) {
+  const std::string n = quick ? "100" : "600";
+  const scenario s{"SPHERES " + n + "x" + n + " smooth", "", "s" + n + "\n" + n + "\n1\n10\n0 0 0\nS", {}};
+  long long records = 0;
+  make_file(1, dir, s, records);
+  std::printf("\nThe progress line, %s: standard error a terminal against /dev/null\n", s.name.c_str());
+  std::printf("%-10s %12s %12s %9s %12s %12s %9s\n", "format", "tty CPU s", "null CPU s", "tty/null",
+              "tty wall s", "null wall s", "tty/null");
+  for (const char* output : {"mesh.ply", "mesh.obj", "scene.pov"}) {
+    double best[2][2] = {{1e300, 1e300}, {1e300, 1e300}};
+    const std::vector<std::string> command = {EXPORT_BIN, "sphere.vo", output};
+    for (int i = 0; i < std::max(repeat, 3); ++i) {
+      for (const bool terminal : {true, false}) {
+        unlink((dir + "/" + output).c_str());
+        const std::pair<double, double> seconds = run_with_stderr(dir, command, terminal);
+        best[terminal][0] = std::min(best[terminal][0], seconds.first);
+        best[terminal][1] = std::min(best[terminal][1], seconds.second);
+      }
+    }
+    unlink((dir + "/" + output).c_str());
+    unlink((dir + "/mesh.mtl").c_str());
+    std::printf("%-10s %12.3f %12.3f %8.3fx %12.3f %12.3f %8.3fx\n", output, best[1][0], best[0][0],
+                best[1][0] / best[0][0], best[1][1], best[0][1], best[1][1] / best[0][1]);
+    std::fflush(stdout);
+  }
+}
+
 // The solids and merged duplicates a summary's "(S spheres, C cones, P polygons;
 // M duplicates merged)" counts, with the records it left out.
 long long records_said(const std::string& said) {
@@ -337,7 +421,7 @@ void viewer_formats(int repeat, const std::string& dir, bool quick) {
 int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "--peak-of") == 0) return report_peak_of(argv + 2);
   int repeat = 3;
-  bool quick = false, meshes_only = false, viewer_only = false;
+  bool quick = false, meshes_only = false, viewer_only = false, progress_only = false;
   std::string base = "/tmp";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
@@ -346,6 +430,8 @@ int main(int argc, char** argv) {
       meshes_only = true;
     } else if (std::strcmp(argv[i], "--viewer") == 0) {
       viewer_only = true;
+    } else if (std::strcmp(argv[i], "--progress") == 0) {
+      progress_only = true;
     } else if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
       repeat = 1;
@@ -391,9 +477,10 @@ int main(int argc, char** argv) {
       {"SPIRALS 1 turn of " + u, "", "pf1\n" + u + "\n1\n2\n1\n10\n0 0 0\nS", {MESH}},
   };
 
-  if (meshes_only || viewer_only) {
+  if (meshes_only || viewer_only || progress_only) {
     if (meshes_only) mesh_throughput(repeat, dir, quick);
     if (viewer_only) viewer_formats(repeat, dir, quick);
+    if (progress_only) progress_cost(repeat, dir, quick);
     for (const char* name : {"/sphere.vo", "/answers", "/stdout", "/peak"}) unlink((dir + name).c_str());
     rmdir(dir.c_str());
     return 0;
@@ -429,6 +516,7 @@ int main(int argc, char** argv) {
 
   mesh_throughput(repeat, dir, quick);
   viewer_formats(repeat, dir, quick);
+  progress_cost(repeat, dir, quick);
 
   for (const char* name : {"/sphere.vo", "/answers", "/stdout", "/peak"}) unlink((dir + name).c_str());
   rmdir(dir.c_str());

@@ -18,6 +18,7 @@
 
 #include "export/files/file_system.h"
 #include "export/files/pending_output.h"
+#include "export/files/progress_line.h"
 #include "export/formats/mesh_formats.h"
 #include "export/formats/pov_scene.h"
 #include "export/mesh/export_format.h"
@@ -184,7 +185,7 @@ std::string summary_sentence(const export_result& result) {
 
 // Reads input, writes output (and an OBJ's materials) whole or not at all.
 int export_file(const std::string& input, const std::string& output, const output_format& format,
-                export_options& options) {
+                export_options& options, bool show_progress) {
   std::string why;
   const std::unique_ptr<std::FILE, input_closer> input_file(open_input(input, why));
   std::FILE* const in = input_file.get();
@@ -214,6 +215,9 @@ int export_file(const std::string& input, const std::string& output, const outpu
   {
     output_buffer out(out_file.file(), nullptr);
     try {
+      // Gone, its line erased, before anything else is said.
+      std::unique_ptr<progress_line> progress;
+      if (show_progress) progress = std::make_unique<progress_line>(in, out_file.file());
       result = format.write(vo_source(in, is_regular_file(in), input == "-" ? "" : input), out, options);
       read = true;
     } catch (const vo_error& error) {
@@ -326,13 +330,12 @@ int parse_and_export(int argc, char** argv) {
     for (const output_format& f : FORMATS) known += std::string(known.empty() ? "" : " or ") + f.extension;
     usage_error("OUTPUT must end in " + known);
   }
-  (void)quiet;
   for (const used_option& option : used) {
     if ((format->uses & option.use) == 0)
       usage_error(option.name + " is for a " + formats_using(option.use) + " OUTPUT");
   }
   try {
-    return export_file(input, output, *format, options);
+    return export_file(input, output, *format, options, !quiet);
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "orbiform-export: out of memory\n");
   } catch (const std::system_error& error) {
