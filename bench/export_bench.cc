@@ -316,8 +316,10 @@ std::pair<double, double> run_with_stderr(const std::string& dir, const std::vec
 }
 
 // The progress line's cost: the same exports with standard error a terminal,
-// where the line is drawn four times a second, and not; best of repeat each,
-// the runs taking turns so that a change in the machine's load hits both.
+// where the line is drawn four times a second, and not; best of repeat each
+// (at least 3), the runs taking turns, first one then the other, so that a
+// change in the machine's load hits both. The small shapes of --quick end
+// before a line is drawn.
 void progress_cost(int repeat, const std::string& dir, bool quick) {
   const std::string n = quick ? "100" : "600";
   const scenario s{"SPHERES " + n + "x" + n + " smooth", "", "s" + n + "\n" + n + "\n1\n10\n0 0 0\nS", {}};
@@ -330,8 +332,10 @@ void progress_cost(int repeat, const std::string& dir, bool quick) {
     double best[2][2] = {{1e300, 1e300}, {1e300, 1e300}};
     const std::vector<std::string> command = {EXPORT_BIN, "sphere.vo", output};
     for (int i = 0; i < std::max(repeat, 3); ++i) {
-      for (const bool terminal : {true, false}) {
+      for (const bool terminal : {i % 2 == 0, i % 2 != 0}) {
+        // Nothing left to write back from the run before.
         unlink((dir + "/" + output).c_str());
+        sync();
         const std::pair<double, double> seconds = run_with_stderr(dir, command, terminal);
         best[terminal][0] = std::min(best[terminal][0], seconds.first);
         best[terminal][1] = std::min(best[terminal][1], seconds.second);
