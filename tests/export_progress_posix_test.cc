@@ -105,9 +105,14 @@ TEST(ExportProgressTest, AtATerminalOneLineShowsTheStageAndIsErasedAtTheEnd) {
   struct stage_case {
     const char* output;
     const char* line;  // what the line starts with while the input waits
+    bool counts;       // whether the output's size is known before it is written
   };
-  for (const stage_case& c :
-       {stage_case{"shape.pov", "\rreading, 0 B written"}, stage_case{"shape.ply", "\rcounting"}}) {
+  const stage_case cases[] = {
+      {"shape.pov", "\rreading, 0 B written", false},
+      {"shape.stl", "\rreading, ", false},
+      {"shape.ply", "\rcounting", true},
+  };
+  for (const stage_case& c : cases) {
     SCOPED_TRACE(c.output);
     scratch_dir dir;
     watched_export run(dir, {"in.vo", c.output}, true);
@@ -118,6 +123,10 @@ TEST(ExportProgressTest, AtATerminalOneLineShowsTheStageAndIsErasedAtTheEnd) {
     EXPECT_EQ(run.status(), 0);
     const std::string& shown = run.shown(1);
     EXPECT_EQ(shown.find('\n'), std::string::npos) << "one line: " << shown;
+    // A size said only once counted: an .stl's header is no measure of it.
+    if (!c.counts) {
+      EXPECT_EQ(shown.find(" of "), std::string::npos) << shown;
+    }
     EXPECT_TRUE(ends_erased(shown)) << shown;
     EXPECT_EQ(read_file(dir.file("said")).rfind("orbiform-export: wrote " + std::string(c.output), 0), 0u);
   }

@@ -48,6 +48,8 @@ using progress_clock = std::chrono::steady_clock;
 void progress_stage(export_stage stage) { current_stage.store(int(stage), std::memory_order_relaxed); }
 
 void progress_expect(uint64_t bytes) {
+  // A format that did not count knows only what it has seen so far.
+  if (current_stage.load(std::memory_order_relaxed) == int(export_stage::READING)) return;
   uint64_t before = expected_bytes.load(std::memory_order_relaxed);
   while (bytes > before && !expected_bytes.compare_exchange_weak(before, bytes, std::memory_order_relaxed)) {
   }

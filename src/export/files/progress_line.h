@@ -14,7 +14,7 @@ enum class export_stage : int { READING, COUNTING, WRITING };
 // made a few times an export, never per record.
 void progress_stage(export_stage stage);
 // The bytes the output will have, once its format has counted them; the
-// largest said holds.
+// largest said holds, and none said before counting begins.
 void progress_expect(uint64_t bytes);
 
 // What the line says at one moment.
