@@ -9,10 +9,11 @@
 // Then the viewer page and the instanced .glb against the plain .glb: export
 // time, bytes, and the page's load to its first frame in headless Chromium.
 //
-//   export_bench [--repeat N] [--quick] [--meshes] [--viewer] [DIRECTORY]
+// Last, the exports with their progress line at a terminal against without.
 //
-// --meshes runs only the comparison of the binary meshes with cat, --viewer
-// only that of the page and the instanced .glb.
+//   export_bench [--repeat N] [--quick] [--meshes] [--viewer] [--progress] [DIRECTORY]
+//
+// (USAGE below says what each option does.)
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -21,12 +22,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "process_timing.h"
@@ -58,6 +61,18 @@ struct run_figures {
   std::string out;          // standard output
   double wall_seconds = 0;  // on the clock, for rates of bytes against cat's
 };
+
+const char USAGE[] =
+    "usage: export_bench [--repeat N] [--quick] [--meshes] [--viewer] [--progress] [DIRECTORY]\n"
+    "  Times orbiform-export on large runs of every shape into every format, against\n"
+    "  orbiform writing the same file, and checks that every record is accounted for.\n"
+    "  --repeat N  the best of N runs of each (default 3)\n"
+    "  --quick     small shapes, once each: a check that every export works\n"
+    "  --meshes    only the binary meshes' bytes per second against cat's\n"
+    "  --viewer    only the viewer page and the instanced .glb against the plain .glb\n"
+    "  --progress  only the exports with their progress line at a terminal against without\n"
+    "  DIRECTORY   where the files are written (default /tmp), in a directory of its own\n"
+    "  -h, --help  this text\n";
 
 [[noreturn]] void fail(const std::string& why) {
   std::fprintf(stderr, "export_bench: %s\n", why.c_str());
@@ -108,6 +123,14 @@ long long number_after(const std::string& text, const char* label) {
   return std::atoll(text.c_str() + at + std::strlen(label));
 }
 
+// The number just before label in text, or 0 where label is not there.
+long long number_before(const std::string& text, const char* label) {
+  const size_t at = text.find(label);
+  if (at == std::string::npos) return 0;
+  const size_t start = text.find_last_not_of("0123456789", at - 1) + 1;
+  return std::atoll(text.c_str() + start);
+}
+
 // Writes the scenario's sphere.vo with orbiform; its best time and its records.
 run_figures make_file(int repeat, const std::string& dir, const scenario& s, long long& records) {
   std::ofstream(dir + "/answers", std::ios::binary) << s.answers;
@@ -126,17 +149,14 @@ run_figures export_file(int repeat, const std::string& dir, const export_format&
   command.push_back(format.output);
   const run_figures exported = best_of(repeat, dir, command, "");
   const std::string& said = exported.out;
-  const long long left_out = said.find(" without volume") == std::string::npos ? 0 : number_after(said, " (");
+  const long long left_out = number_before(said, " without volume left out");
   if (said.find(" vertices, ") != std::string::npos) {
     // A mesh: "V vertices, F faces (S spheres, C cones, P polygons; M duplicates merged)".
     const long long solids =
         number_after(said, "faces (") + number_after(said, "spheres, ") + number_after(said, "cones, ");
     const long long merged =
         said.find("duplicates merged") == std::string::npos ? 0 : number_after(said, "; ");
-    const long long mesh_left_out =
-        said.find(" without volume") == std::string::npos ? 0 : number_after(said, ") (");
-    if (solids + merged + mesh_left_out != records)
-      fail("the export does not account for every record: " + said);
+    if (solids + merged + left_out != records) fail("the export does not account for every record: " + said);
   } else if (said.find(" spheres, ") != std::string::npos) {
     const long long solids = std::atoll(said.c_str() + said.find(": ", said.find("wrote ")) + 2) +
                              number_after(said, "spheres, ") + number_after(said, "cones, ");
@@ -246,6 +266,89 @@ void mesh_throughput(int repeat, const std::string& dir, bool quick) {
   }
 }
 
+// Runs command in dir with its standard error a pseudo-terminal, which a
+// child of its own drains, or /dev/null: its processor and wall seconds.
+std::pair<double, double> run_with_stderr(const std::string& dir, const std::vector<std::string>& command,
+                                          bool terminal) {
+  int main_side = -1;
+  const char* replica = "/dev/null";
+  if (terminal) {
+    main_side = posix_openpt(O_RDWR | O_NOCTTY);
+    if (main_side < 0 || grantpt(main_side) != 0 || unlockpt(main_side) != 0) fail("no pseudo-terminal");
+    replica = ptsname(main_side);
+  }
+  const std::string replica_path = replica;
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = fork();
+  if (child == 0) {
+    const int err = open(replica_path.c_str(), O_WRONLY | O_NOCTTY);
+    const int out = open("/dev/null", O_WRONLY);
+    if (err < 0 || out < 0 || chdir(dir.c_str()) != 0) _exit(126);
+    dup2(out, 1);
+    dup2(err, 2);
+    std::vector<const char*> argv;
+    for (const std::string& word : command) argv.push_back(word.c_str());
+    argv.push_back(nullptr);
+    execv(argv[0], const_cast<char**>(argv.data()));
+    _exit(127);
+  }
+  pid_t drainer = -1;
+  if (terminal) {
+    drainer = fork();
+    if (drainer == 0) {
+      char bytes[4096];
+      while (read(main_side, bytes, sizeof bytes) > 0) {
+      }
+      _exit(0);
+    }
+  }
+  int status = 0;
+  rusage usage{};
+  wait4(child, &status, 0, &usage);
+  const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  if (terminal) {
+    close(main_side);
+    kill(drainer, SIGTERM);
+    waitpid(drainer, nullptr, 0);
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(command[0] + " failed in " + dir);
+  return {processor_seconds(usage), wall};
+}
+
+// The progress line's cost: the same exports with standard error a terminal,
+// where the line is drawn four times a second, and not; best of repeat each
+// (at least 3), the runs taking turns, first one then the other, so that a
+// change in the machine's load hits both. The small shapes of --quick end
+// before a line is drawn.
+void progress_cost(int repeat, const std::string& dir, bool quick) {
+  const std::string n = quick ? "100" : "600";
+  const scenario s{"SPHERES " + n + "x" + n + " smooth", "", "s" + n + "\n" + n + "\n1\n10\n0 0 0\nS", {}};
+  long long records = 0;
+  make_file(1, dir, s, records);
+  std::printf("\nThe progress line, %s: standard error a terminal against /dev/null\n", s.name.c_str());
+  std::printf("%-10s %12s %12s %9s %12s %12s %9s\n", "format", "tty CPU s", "null CPU s", "tty/null",
+              "tty wall s", "null wall s", "tty/null");
+  for (const char* output : {"mesh.ply", "mesh.obj", "scene.pov"}) {
+    double best[2][2] = {{1e300, 1e300}, {1e300, 1e300}};
+    const std::vector<std::string> command = {EXPORT_BIN, "sphere.vo", output};
+    for (int i = 0; i < std::max(repeat, 3); ++i) {
+      for (const bool terminal : {i % 2 == 0, i % 2 != 0}) {
+        // Nothing left to write back from the run before.
+        unlink((dir + "/" + output).c_str());
+        sync();
+        const std::pair<double, double> seconds = run_with_stderr(dir, command, terminal);
+        best[terminal][0] = std::min(best[terminal][0], seconds.first);
+        best[terminal][1] = std::min(best[terminal][1], seconds.second);
+      }
+    }
+    unlink((dir + "/" + output).c_str());
+    unlink((dir + "/mesh.mtl").c_str());
+    std::printf("%-10s %12.3f %12.3f %8.3fx %12.3f %12.3f %8.3fx\n", output, best[1][0], best[0][0],
+                best[1][0] / best[0][0], best[1][1], best[0][1], best[1][1] / best[0][1]);
+    std::fflush(stdout);
+  }
+}
+
 // The solids and merged duplicates a summary's "(S spheres, C cones, P polygons;
 // M duplicates merged)" counts, with the records it left out.
 long long records_said(const std::string& said) {
@@ -255,10 +358,7 @@ long long records_said(const std::string& said) {
   const long long solids =
       std::atoll(said.c_str() + start) + number_after(said, " spheres, ") + number_after(said, " cones, ");
   const long long merged = said.find("duplicates merged") == std::string::npos ? 0 : number_after(said, "; ");
-  const size_t without = said.find(" without volume");
-  const long long left_out =
-      without == std::string::npos ? 0 : std::atoll(said.c_str() + said.rfind('(', without) + 1);
-  return solids + merged + left_out;
+  return solids + merged + number_before(said, " without volume left out");
 }
 
 // The viewer page and the instanced .glb of a large smooth SPHERES run against
@@ -325,7 +425,7 @@ void viewer_formats(int repeat, const std::string& dir, bool quick) {
 int main(int argc, char** argv) {
   if (argc > 2 && std::strcmp(argv[1], "--peak-of") == 0) return report_peak_of(argv + 2);
   int repeat = 3;
-  bool quick = false, meshes_only = false, viewer_only = false;
+  bool quick = false, meshes_only = false, viewer_only = false, progress_only = false;
   std::string base = "/tmp";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--repeat") == 0 && i + 1 < argc) {
@@ -334,9 +434,19 @@ int main(int argc, char** argv) {
       meshes_only = true;
     } else if (std::strcmp(argv[i], "--viewer") == 0) {
       viewer_only = true;
+    } else if (std::strcmp(argv[i], "--progress") == 0) {
+      progress_only = true;
     } else if (std::strcmp(argv[i], "--quick") == 0) {
       quick = true;
       repeat = 1;
+    } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+      std::fputs(USAGE, stdout);
+      return 0;
+    } else if (argv[i][0] == '-') {
+      std::fprintf(stderr, "export_bench: %s %s\nTry 'export_bench --help'.\n",
+                   std::strcmp(argv[i], "--repeat") == 0 ? "a number is needed after" : "unknown option",
+                   argv[i]);
+      return 2;
     } else {
       base = argv[i];
     }
@@ -371,9 +481,10 @@ int main(int argc, char** argv) {
       {"SPIRALS 1 turn of " + u, "", "pf1\n" + u + "\n1\n2\n1\n10\n0 0 0\nS", {MESH}},
   };
 
-  if (meshes_only || viewer_only) {
+  if (meshes_only || viewer_only || progress_only) {
     if (meshes_only) mesh_throughput(repeat, dir, quick);
     if (viewer_only) viewer_formats(repeat, dir, quick);
+    if (progress_only) progress_cost(repeat, dir, quick);
     for (const char* name : {"/sphere.vo", "/answers", "/stdout", "/peak"}) unlink((dir + name).c_str());
     rmdir(dir.c_str());
     return 0;
@@ -409,6 +520,7 @@ int main(int argc, char** argv) {
 
   mesh_throughput(repeat, dir, quick);
   viewer_formats(repeat, dir, quick);
+  progress_cost(repeat, dir, quick);
 
   for (const char* name : {"/sphere.vo", "/answers", "/stdout", "/peak"}) unlink((dir + name).c_str());
   rmdir(dir.c_str());

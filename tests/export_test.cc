@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -71,7 +72,18 @@ TEST(ExportTest, CommandLineAndReadingErrorsEndCleanlyAndWriteNothing) {
       {{"--scale=1e999", good, out}, 2, "--scale takes a number above 0"},
       {{"--merge-memory=-1", good, out}, 2, "--merge-memory takes a whole number of MiB"},
       {{"--merge-memory", "lots", good, out}, 2, "--merge-memory takes a whole number of MiB"},
+      {{"--merge-memory=12x", good, dir.file("out.stl")}, 2, "--merge-memory takes a whole number of MiB"},
+      {{"--scale=-2", good, dir.file("out.stl")}, 2, "--scale takes a number"},
       {{good, out, "--resolution"}, 2, "--resolution needs a number"},
+      {{good, dir.file("out.stl"), "--scale"}, 2, "--scale needs a number"},
+      {{good, dir.file("out.glb"), "--merge-memory"}, 2, "--merge-memory needs a number"},
+      // An option that does nothing for OUTPUT's format.
+      {{"--no-camera", good, dir.file("out.stl")}, 2, "--no-camera is for a .pov OUTPUT"},
+      {{"--instances", good, dir.file("out.stl")}, 2, "--instances is for a .glb OUTPUT"},
+      {{"--resolution=8", good, out}, 2, "--resolution is for a .obj, .glb, .stl, .ply or .html OUTPUT"},
+      {{"--scale", "2", good, out}, 2, "--scale is for a .obj, .glb, .stl, .ply or .html OUTPUT"},
+      {{"--merge-memory=1", good, out}, 2, "--merge-memory is for a .obj"},
+      {{"--keep-duplicates", good, out}, 2, "--keep-duplicates is for a .obj"},
       {{"--frobnicate", good, out}, 2, "unknown option --frobnicate"},
       {{"-x", good, out}, 2, "unknown option -x"},
       {{dir.file("missing.vo"), out},
@@ -92,7 +104,15 @@ TEST(ExportTest, CommandLineAndReadingErrorsEndCleanlyAndWriteNothing) {
     const std::string arguments = ::testing::PrintToString(c.arguments);
     EXPECT_EQ(result.status, c.status) << arguments << "\n" << result.output;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << arguments << "\n" << result.output;
-    EXPECT_EQ(result.output.find("usage: orbiform-export") != std::string::npos, c.status == 2) << arguments;
+    if (c.status == 2) {
+      // One line of what is wrong, then where help is: not the whole usage.
+      const size_t first_end = result.output.find('\n');
+      EXPECT_EQ(result.output.rfind("orbiform-export: ", 0), 0u) << arguments;
+      EXPECT_EQ(result.output.substr(first_end + 1), "Try 'orbiform-export --help' for more information.\n")
+          << arguments << "\n"
+          << result.output;
+    }
+    EXPECT_EQ(result.output.find("usage:"), std::string::npos) << arguments;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 4) << arguments;
   }
 }
@@ -101,7 +121,23 @@ TEST(ExportTest, HelpAndVersionGoToStandardOutputWithStatusZero) {
   const command_result help = run_export({"--help"}, false);
   EXPECT_EQ(help.status, 0);
   EXPECT_EQ(help.output.rfind("usage: orbiform-export", 0), 0u) << help.output;
-  EXPECT_NE(help.output.find("--no-camera"), std::string::npos);
+  EXPECT_EQ(run_export({"-h"}, false).output, help.output);
+  EXPECT_EQ(run_export({"-h"}).output, help.output) << "nothing on standard error";
+  // Every option the usage lists is in the manual page's synopsis.
+  const std::string manual = read_file(std::string(MAN_DIR) + "/orbiform-export.1");
+  const std::string synopsis = manual.substr(0, manual.find(".SH DESCRIPTION"));
+  std::istringstream lines(help.output);
+  int options = 0;
+  for (std::string line; std::getline(lines, line);) {
+    const size_t dashes = line.find("--");
+    if (line.rfind("  -", 0) != 0 || dashes == std::string::npos) continue;
+    std::string option = line.substr(dashes, line.find_first_of(" =", dashes) - dashes);
+    ++options;
+    std::string escaped;  // as roff writes it
+    for (const char c : option) escaped += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_NE(synopsis.find(escaped), std::string::npos) << option << " is not in the synopsis";
+  }
+  EXPECT_GE(options, 9) << help.output;
   const command_result version = run_export({"--version"}, false);
   EXPECT_EQ(version.status, 0);
   unsigned major = 0, minor = 0;
@@ -444,7 +480,7 @@ std::string scene_file(const std::string& records, int spheres, int others) {
          "\r\n// TOTAL # CONES OR POLYGONS = " + std::to_string(others);
 }
 
-TEST(ExportTest, ThePovSummarySaysHowManySolidsOfEachKindWereWrittenAndLeftOut) {
+TEST(ExportTest, TheSummarySaysInOneSentenceHowManySolidsOfEachKindWereWrittenAndLeftOut) {
   scratch_dir dir;
   const std::string plate =
       "\r\npolygon {\r\n points 4\r\n vertex 0 0 1\r\n vertex 1 0 1\r\n vertex 1 1 1\r\n vertex 0 1 1\r\n }";
@@ -454,13 +490,27 @@ TEST(ExportTest, ThePovSummarySaysHowManySolidsOfEachKindWereWrittenAndLeftOut) 
                         "\r\ncone { base 1 0 0 base_radius 1 apex 3 0 0 apex_radius 1 }" +
                             plate + plate,
                         4, 3));
-  for (const char* option : {"", "--no-camera"}) {
-    const command_result result = export_file(dir.file("mixed.vo"), dir.file("mixed.pov"), option);
+  // One sentence, whatever the format says of its own.
+  struct summary_case {
+    const char* output;
+    const char* option;
+    const char* summary;  // after "wrote OUTPUT: "
+  };
+  const summary_case cases[] = {
+      {"mixed.pov", "", "3 spheres, 1 cones, 2 polygons; 1 without volume left out"},
+      {"mixed.pov", "--no-camera", "3 spheres, 1 cones, 2 polygons; 1 without volume left out"},
+      {"mixed.html", "", "3 spheres, 1 cones, 1 polygons; 1 duplicate merged, 1 without volume left out"},
+      {"mixed.stl", "--keep-duplicates", "(3 spheres, 1 cones, 2 polygons; 1 without volume left out)"},
+      {"mixed.stl", "", "(3 spheres, 1 cones, 1 polygons; 1 duplicate merged, 1 without volume left out)"},
+  };
+  for (const summary_case& c : cases) {
+    const command_result result = export_file(dir.file("mixed.vo"), dir.file(c.output), c.option);
     EXPECT_EQ(result.status, 0) << result.output;
-    EXPECT_NE(result.output.find("wrote " + dir.file("mixed.pov") +
-                                 ": 3 spheres, 1 cones, 2 polygons (1 without volume left out)\n"),
-              std::string::npos)
-        << option << ": " << result.output;
+    const std::string said = "wrote " + dir.file(c.output) + ": ";
+    EXPECT_EQ(result.output.rfind("orbiform-export: " + said, 0), 0u) << result.output;
+    EXPECT_EQ(result.output.substr(result.output.size() - std::strlen(c.summary) - 1),
+              c.summary + std::string("\n"))
+        << c.output << " " << c.option << ": " << result.output;
   }
 }
 

@@ -14,9 +14,11 @@
 #include <new>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "export/files/file_system.h"
 #include "export/files/pending_output.h"
+#include "export/files/progress_line.h"
 #include "export/formats/mesh_formats.h"
 #include "export/formats/pov_scene.h"
 #include "export/mesh/export_format.h"
@@ -25,15 +27,20 @@
 
 namespace {
 
+// What an option acts on: an option given for a format it does nothing for is
+// refused, so that nobody waits for an effect that never comes.
+enum option_use : unsigned { CAMERA = 1, MESH = 2, INSTANCES = 4 };
+
 // The formats, by OUTPUT's extension in any case.
 struct output_format {
   const char* extension;  // lower case, with its dot
   export_function write;
+  unsigned uses;  // the option_use bits of the options it reads
 };
 
 const output_format FORMATS[] = {
-    {".pov", write_pov},  {".obj", export_obj}, {".glb", export_glb},
-    {".stl", export_stl}, {".ply", export_ply}, {".html", export_html},
+    {".pov", write_pov, CAMERA}, {".obj", export_obj, MESH}, {".glb", export_glb, MESH | INSTANCES},
+    {".stl", export_stl, MESH},  {".ply", export_ply, MESH}, {".html", export_html, MESH},
 };
 
 const char USAGE[] =
@@ -59,10 +66,11 @@ const char USAGE[] =
     "  -               as INPUT: the standard input\n"
     "  --no-camera     a .pov of declarations only, for #include in a scene of one's\n"
     "                  own: object { Orbiform_Shape }\n"
-    "  --help          this text\n"
+    "  -q, --quiet     no progress line at a terminal, only the summary\n"
+    "  -h, --help      this text\n"
     "  --version       the version\n";
 
-// A command line that cannot be run: the reason, then the usage, and status 2.
+// A command line that cannot be run: the reason and where help is, status 2.
 struct usage_failure {
   std::string why;
 };
@@ -162,9 +170,22 @@ int cannot_write(const std::string& output, const std::string& why) {
   return 1;
 }
 
+// The writer's summary with the records left out joined to it, as one sentence:
+// in its last parentheses where it has them, after a semicolon otherwise.
+std::string summary_sentence(const export_result& result) {
+  std::string summary = result.summary;
+  if (result.left_out == 0) return summary;
+  const bool closed = !summary.empty() && summary.back() == ')';
+  if (closed) summary.pop_back();
+  const size_t group = closed ? summary.rfind('(') : 0;
+  const bool joined = summary.find(';', group == std::string::npos ? 0 : group) != std::string::npos;
+  summary += (joined ? ", " : "; ") + std::to_string(result.left_out) + " without volume left out";
+  return closed ? summary + ")" : summary;
+}
+
 // Reads input, writes output (and an OBJ's materials) whole or not at all.
 int export_file(const std::string& input, const std::string& output, const output_format& format,
-                export_options& options) {
+                export_options& options, bool show_progress) {
   std::string why;
   const std::unique_ptr<std::FILE, input_closer> input_file(open_input(input, why));
   std::FILE* const in = input_file.get();
@@ -194,6 +215,9 @@ int export_file(const std::string& input, const std::string& output, const outpu
   {
     output_buffer out(out_file.file(), nullptr);
     try {
+      // Gone, its line erased, before anything else is said.
+      std::unique_ptr<progress_line> progress;
+      if (show_progress) progress = std::make_unique<progress_line>(in, out_file.file());
       result = format.write(vo_source(in, is_regular_file(in), input == "-" ? "" : input), out, options);
       read = true;
     } catch (const vo_error& error) {
@@ -220,18 +244,45 @@ int export_file(const std::string& input, const std::string& output, const outpu
   allow_signals();
   if (!committed) return cannot_write(output, why);
   if (!materials_committed) return cannot_write(materials, why);
-  std::printf("orbiform-export: wrote %s: %s", output.c_str(), result.summary.c_str());
-  if (result.left_out != 0) std::printf(" (%lld without volume left out)", result.left_out);
-  std::printf("\n");
+  std::printf("orbiform-export: wrote %s: %s\n", output.c_str(), summary_sentence(result).c_str());
   return 0;
+}
+
+// An option given, and the formats it acts on.
+struct used_option {
+  std::string name;
+  unsigned use;
+};
+
+// The formats that read an option of this use, for a message: ".obj, .glb or .ply".
+std::string formats_using(unsigned use) {
+  std::string names, last;
+  for (const output_format& format : FORMATS) {
+    if ((format.uses & use) == 0) continue;
+    if (!last.empty()) names += std::string(names.empty() ? "" : ", ") + last;
+    last = format.extension;
+  }
+  return names.empty() ? last : names + " or " + last;
 }
 
 int parse_and_export(int argc, char** argv) {
   export_options options;
   std::string input, output;
-  bool options_end = false;
+  std::vector<used_option> used;
+  bool options_end = false, quiet = false;
   for (int i = 1; i < argc; ++i) {
     const std::string word = argv[i];
+    // The value of the option name, as "name=VALUE" or "name VALUE"; null when
+    // word is not that option.
+    const auto value_of = [&](const char* name) -> const char* {
+      const size_t length = std::strlen(name);
+      if (word.compare(0, length, name) != 0) return nullptr;
+      if (word.size() > length && word[length] == '=') return argv[i] + length + 1;
+      if (word.size() > length) return nullptr;
+      if (i + 1 == argc) usage_error(std::string(name) + " needs a number");
+      return argv[++i];
+    };
+    const char* value = nullptr;
     if (options_end || word.size() < 2 || word[0] != '-') {
       if (input.empty()) {
         input = word;
@@ -248,27 +299,26 @@ int parse_and_export(int argc, char** argv) {
     } else if (word == "--version") {
       std::printf("orbiform-export %s\n", ORBIFORM_VERSION);
       return 0;
-    } else if (word == "--resolution") {
-      if (i + 1 == argc) usage_error("--resolution needs a number");
-      options.resolution = parse_resolution(argv[++i]);
-    } else if (word.compare(0, 13, "--resolution=") == 0) {
-      options.resolution = parse_resolution(argv[i] + 13);
-    } else if (word == "--scale") {
-      if (i + 1 == argc) usage_error("--scale needs a number");
-      options.scale = parse_scale(argv[++i]);
-    } else if (word.compare(0, 8, "--scale=") == 0) {
-      options.scale = parse_scale(argv[i] + 8);
-    } else if (word == "--merge-memory") {
-      if (i + 1 == argc) usage_error("--merge-memory needs a number");
-      options.merge_bytes = parse_merge_memory(argv[++i]);
-    } else if (word.compare(0, 15, "--merge-memory=") == 0) {
-      options.merge_bytes = parse_merge_memory(argv[i] + 15);
+    } else if ((value = value_of("--resolution")) != nullptr) {
+      options.resolution = parse_resolution(value);
+      used.push_back({"--resolution", MESH});
+    } else if ((value = value_of("--scale")) != nullptr) {
+      options.scale = parse_scale(value);
+      used.push_back({"--scale", MESH});
+    } else if ((value = value_of("--merge-memory")) != nullptr) {
+      options.merge_bytes = parse_merge_memory(value);
+      used.push_back({"--merge-memory", MESH});
     } else if (word == "--keep-duplicates") {
       options.keep_duplicates = true;
+      used.push_back({word, MESH});
     } else if (word == "--instances") {
       options.instances = true;
+      used.push_back({word, INSTANCES});
     } else if (word == "--no-camera") {
       options.camera = false;
+      used.push_back({word, CAMERA});
+    } else if (word == "--quiet" || word == "-q") {
+      quiet = true;
     } else {
       usage_error("unknown option " + word);
     }
@@ -280,9 +330,12 @@ int parse_and_export(int argc, char** argv) {
     for (const output_format& f : FORMATS) known += std::string(known.empty() ? "" : " or ") + f.extension;
     usage_error("OUTPUT must end in " + known);
   }
-  if (options.instances && format->write != export_glb) usage_error("--instances is for a .glb OUTPUT");
+  for (const used_option& option : used) {
+    if ((format->uses & option.use) == 0)
+      usage_error(option.name + " is for a " + formats_using(option.use) + " OUTPUT");
+  }
   try {
-    return export_file(input, output, *format, options);
+    return export_file(input, output, *format, options, !quiet);
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "orbiform-export: out of memory\n");
   } catch (const std::system_error& error) {
@@ -298,7 +351,8 @@ int export_command(int argc, char** argv) {
   try {
     return parse_and_export(argc, argv);
   } catch (const usage_failure& failure) {
-    std::fprintf(stderr, "orbiform-export: %s\n%s", failure.why.c_str(), USAGE);
+    std::fprintf(stderr, "orbiform-export: %s\nTry 'orbiform-export --help' for more information.\n",
+                 failure.why.c_str());
     return 2;
   }
 }

@@ -12,6 +12,7 @@
 
 #include "export/files/cleanup_slots.h"
 #include "export/files/file_system.h"
+#include "export/files/progress_line.h"
 
 std::FILE* binary_standard_input() { return stdin; }
 
@@ -84,6 +85,7 @@ void unlink_path(const char* path) { unlink(path); }
 
 // May run on any thread at any moment.
 void remove_held_and_end(int signal_number) {
+  erase_progress_line();
   remove_held_paths(unlink_path);
   // Ends the process as the signal would have, once this handler returns.
   std::signal(signal_number, SIG_DFL);

@@ -11,6 +11,7 @@
 
 #include "export/files/cleanup_slots.h"
 #include "export/files/file_system.h"
+#include "export/files/progress_line.h"
 
 namespace {
 
@@ -127,6 +128,7 @@ void delete_path(const char* path) { DeleteFileA(path); }
 // Runs on a thread of its own; the process ends when it returns.
 BOOL WINAPI remove_held(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
+  erase_progress_line();
   EnterCriticalSection(&moving);
   remove_held_paths(delete_path);
   return FALSE;  // the default handler ends the process, the section still held

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "export/files/progress_line.h"
 #include "export/mesh/geometry.h"
 #include "export/mesh/keyed_hash.h"
 #include "export/mesh/record_pipe.h"
@@ -424,6 +425,7 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
   std::string not_spilled;
   bool spilled = false;
   if (counting) {
+    progress_stage(export_stage::COUNTING);
     sizes = read_pass(input, all_of(feeds), -1, true);
     spilled = std::all_of(feeds.begin(), feeds.end(),
                           [&](const std::unique_ptr<solid_feed>& f) { return f->spilled(not_spilled); });
@@ -433,6 +435,7 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
     }
   }
   format.begin(sizes);
+  if (counting) progress_stage(export_stage::WRITING);
   mesh_totals written{};
   if (format.kind_by_kind() && spilled) {
     written = replay_kind_by_kind(feeds, format, sizes);

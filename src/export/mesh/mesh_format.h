@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "export/files/progress_line.h"
 #include "export/mesh/geometry.h"
 #include "export/mesh/tessellation.h"
 
@@ -81,6 +82,7 @@ class mesh_format {
   // before it writes to refuse at once what cannot fit.
   uint64_t room = UINT64_MAX;
   void require_room(uint64_t bytes) const {
+    progress_expect(bytes);
     if (bytes > room) {
       throw mesh_error("it needs " + std::to_string(bytes) + " bytes, and its file system has " +
                        std::to_string(room) + " free");
