@@ -249,6 +249,23 @@ export_result export_obj(const vo_source& input, output_buffer& out, const expor
   return export_mesh(input, *writer, options);
 }
 
+std::string material_name_problem(const std::string& name) {
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    const char* what = byte == ' '                 ? "a space"
+                       : byte < ' ' || byte == 127 ? "a control character"
+                       : byte == '#'               ? "a '#'"
+                                                   : nullptr;
+    if (what != nullptr) {
+      return std::string(
+                 "a .obj names its .mtl on its mtllib line, which readers end at a blank, a control "
+                 "character or a '#', and the .mtl's name has ") +
+             what + ": name OUTPUT without any";
+    }
+  }
+  return "";
+}
+
 void write_mtl(output_buffer& out) {
   out.put("# The materials of a mesh made by orbiform-export: the colours of its POV-Ray scene.\n");
   for (int k = 0; k < KINDS; ++k) {

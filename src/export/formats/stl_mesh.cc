@@ -38,8 +38,9 @@ class stl_writer : public mesh_format {
     out_.put(std::string_view(header, sizeof header));
   }
 
-  // Each facet's normal from its corners as written, in float arithmetic: a
-  // slicer needs its direction, not more digits, and this is most of the work.
+  // Each facet's normal from its corners as written, in double arithmetic: the
+  // products of a small solid's edges would leave the float range. A zero is +0,
+  // as in every mesh, so that facets matched by their bits meet.
   void solid(solid_kind, const solid_mesh& mesh) override {
     // Refused as soon as it would pass the count, not after the rest is written.
     if (count_ + mesh.triangle_count() > UINT32_MAX) throw mesh_error(TOO_MANY);
@@ -49,14 +50,14 @@ class stl_writer : public mesh_format {
       const float* a = p + 3 * size_t(mesh.indices[t]);
       const float* b = p + 3 * size_t(mesh.indices[t + 1]);
       const float* c = p + 3 * size_t(mesh.indices[t + 2]);
-      const float ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
-      const float vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
-      const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-      const float n = std::sqrt(nx * nx + ny * ny + nz * nz);
-      const float k = n > 0 ? 1 / n : 0;
-      facet[0] = nx * k;
-      facet[1] = ny * k;
-      facet[2] = nz * k;
+      const double ux = double(b[0]) - a[0], uy = double(b[1]) - a[1], uz = double(b[2]) - a[2];
+      const double vx = double(c[0]) - a[0], vy = double(c[1]) - a[1], vz = double(c[2]) - a[2];
+      const double nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+      const double n = std::sqrt(nx * nx + ny * ny + nz * nz);
+      const double k = n > 0 ? 1 / n : 0;
+      facet[0] = mesh_float(nx * k);
+      facet[1] = mesh_float(ny * k);
+      facet[2] = mesh_float(nz * k);
       std::memcpy(facet + 3, a, 3 * sizeof(float));
       std::memcpy(facet + 6, b, 3 * sizeof(float));
       std::memcpy(facet + 9, c, 3 * sizeof(float));
