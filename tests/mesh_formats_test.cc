@@ -124,6 +124,9 @@ TEST(MeshFormatsTest, EachSolidIsClosedFacesOutwardAndHoldsAboutItsVolume) {
           << w.result.summary;
       // The PLY is closed by its indices, as mesh tools check a solid; the glTF
       // by position only, its cones' caps having flat vertices of their own.
+      std::set<uint32_t> used;
+      for (const auto& t : meshes[0].triangles) used.insert(t.begin(), t.end());
+      EXPECT_EQ(used.size(), meshes[0].positions.size()) << c.what << ": a vertex no face uses";
       const bool by_index = closed_by_index(meshes[0]);
       if (format.name == std::string("ply")) {
         EXPECT_TRUE(by_index) << c.what;
@@ -262,6 +265,22 @@ TEST(MeshFormatsTest, AFileLargerThanTheRoomLeftIsRefusedBeforeItIsWritten) {
     out.flush();
     EXPECT_EQ(bytes, "");
   }
+}
+
+// The PLY's room is that of its distinct positions, from the first look at the
+// counted solids (every 4096) on: a cone's caps take no vertices of their own.
+TEST(MeshFormatsTest, APlyOfManyConesFitsExactlyTheRoomItNeeds) {
+  std::vector<std::string> cones;
+  for (int i = 0; i < 5000; ++i)
+    cones.push_back("cone { base " + std::to_string(i) + " 0 0 base_radius 0.5 apex " + std::to_string(i) +
+                    " 0 1 apex_radius 0.25 }");
+  const std::string file = scene_file(cones);
+  export_options options;
+  const size_t size = write(export_ply, file, options).bytes.size();
+  options.room = size;
+  EXPECT_EQ(write(export_ply, file, options).bytes.size(), size);
+  options.room = size - 1;
+  EXPECT_THROW(write(export_ply, file, options), mesh_error);
 }
 
 TEST(MeshFormatsTest, SolidsWithoutVolumeAreLeftOutAndAFileOfNoneIsStillWhole) {

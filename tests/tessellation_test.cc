@@ -51,6 +51,9 @@ void check(const solid_mesh& mesh, const std::string& what, uint32_t positions, 
   ASSERT_NE(mesh.sharing, nullptr) << what;
   const vertex_sharing& sharing = *mesh.sharing;
   EXPECT_EQ(sharing.positions, positions) << what;
+  if (what.rfind("sphere", 0) != 0 && what.rfind("plate", 0) != 0 && what.rfind("triangle", 0) != 0) {
+    EXPECT_EQ(cone_positions(mesh.vertex_count(), mesh.triangle_count()), positions) << what;
+  }
   EXPECT_EQ(sharing.normals, normals) << what;
   const std::vector<triple> placed = by_number(mesh.positions, sharing.position_of, sharing.positions, what);
   by_number(mesh.normals, sharing.normal_of, sharing.normals, what);

@@ -27,25 +27,17 @@ unsigned char srgb(double linear) {
   return (unsigned char)std::lround(255 * v);
 }
 
+// A kind's vertices here, one per distinct position of each solid.
+uint64_t positions(const mesh_totals& totals, solid_kind kind) {
+  const kind_totals& k = totals.kind[kind];
+  return kind == CONES ? cone_positions(k.vertices, k.triangles) : k.vertices;
+}
+
 class ply_writer : public mesh_format {
  public:
-  ply_writer(output_buffer& out, int resolution)
-      : out_(out), writer_(out), unit_(make_unit_solids(resolution)) {}
+  explicit ply_writer(output_buffer& out) : out_(out), writer_(out) {}
 
-  // The distinct positions of each solid, counted in the counting pass on the
-  // thread of the solid's kind.
-  bool take(const sphere_record&, bool counting) override {
-    if (counting) positions_[SPHERES] += unit_.sphere_sharing.positions;
-    return false;
-  }
-  bool take(const cone_record& cone, bool counting) override {
-    if (counting) positions_[CONES] += cone_sharing(unit_, cone).positions;
-    return false;
-  }
-  bool take(const plate_outline& plate, bool counting) override {
-    if (counting) positions_[POLYGONS] += plate.size();
-    return false;
-  }
+  // The vertices written: once begun, this file's.
   uint64_t vertices() const { return positions_[0] + positions_[1] + positions_[2]; }
 
   bool needs_sizes() const override { return true; }
@@ -54,12 +46,14 @@ class ply_writer : public mesh_format {
   bool kinds_apart() const override { return true; }
 
   void check_counted(const mesh_totals& part) const override {
-    if (part.vertices() > UINT32_MAX) throw mesh_error(TOO_MANY);
-    require_room(VERTEX_BYTES * part.vertices() + FACE_BYTES * part.triangles());
+    const uint64_t vertices = positions(part, SPHERES) + positions(part, CONES) + positions(part, POLYGONS);
+    if (vertices > UINT32_MAX) throw mesh_error(TOO_MANY);
+    require_room(VERTEX_BYTES * vertices + FACE_BYTES * part.triangles());
   }
 
   void begin(const mesh_totals& sizes) override {
     require_little_endian();
+    for (int k = 0; k < KINDS; ++k) positions_[k] = positions(sizes, solid_kind(k));
     if (vertices() > UINT32_MAX) throw mesh_error(TOO_MANY);
     char header[1024];
     const int length =
@@ -140,8 +134,7 @@ class ply_writer : public mesh_format {
  private:
   output_buffer& out_;
   background_writer writer_;
-  const unit_solids unit_;
-  uint64_t positions_[KINDS] = {};  // each kind's vertices, from the counting pass
+  uint64_t positions_[KINDS] = {};  // each kind's vertices
   std::vector<double> normal_sums_[KINDS];
   std::vector<uint32_t> uses_[KINDS];
   std::unique_ptr<file_region> vertices_[KINDS], faces_[KINDS];
@@ -152,7 +145,7 @@ class ply_writer : public mesh_format {
 }  // namespace
 
 export_result export_ply(const vo_source& input, output_buffer& out, const export_options& options) {
-  ply_writer writer(out, options.resolution);
+  ply_writer writer(out);
   export_result result = export_mesh(input, writer, options);
   // The vertices this file holds, one per distinct position of a solid.
   result.summary =

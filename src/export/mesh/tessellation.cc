@@ -181,10 +181,6 @@ mesh_size cone_size(const unit_solids& unit, const cone_record& cone) {
 
 mesh_size plate_size(size_t corners) { return {corners, corners - 2}; }
 
-const vertex_sharing& cone_sharing(const unit_solids& unit, const cone_record& cone) {
-  return pattern_of(unit, cone).sharing;
-}
-
 namespace {
 
 double largest_coordinate(vec3 p) {

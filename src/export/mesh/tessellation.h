@@ -68,8 +68,10 @@ unit_solids make_unit_solids(int segments);
 mesh_size sphere_size(const unit_solids& unit);
 mesh_size cone_size(const unit_solids& unit, const cone_record& cone);
 mesh_size plate_size(size_t corners);
-// Which of the cone's vertices share a position or a normal, as place_cone sets its mesh.sharing.
-const vertex_sharing& cone_sharing(const unit_solids& unit, const cone_record& cone);
+// The distinct positions of cones of so many vertices and triangles: each way
+// a cone is stitched repeats one vertex of its side's rims in its caps per two
+// of its triangles.
+inline uint64_t cone_positions(uint64_t vertices, uint64_t triangles) { return vertices - triangles / 2; }
 
 // A coordinate or a normal's component as a mesh's float: +0 for either zero,
 // so that vertices matched by their bits meet, and for what falls below the
