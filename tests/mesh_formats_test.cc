@@ -366,6 +366,14 @@ TEST(MeshFormatsTest, TheObjNamesItsMaterialsAndTheMtlHoldsThem) {
     EXPECT_EQ(w.bytes.find(kind, first + 1), std::string::npos) << kind << " twice";
   }
   EXPECT_EQ(w.bytes.find("usemtl polygons"), std::string::npos);
+  // A name that would end the line, or be read as two, is never written.
+  for (const char* name : {"my shape.mtl", "my\nv 1 2 3\nshape.mtl", "a#b.mtl", "tab\t.mtl"}) {
+    options.material_library = name;
+    EXPECT_NE(material_name_problem(name), "") << name;
+    EXPECT_THROW(write(export_obj, scene_file({"sphere { center 0 0 0 radius 1 }"}), options), mesh_error)
+        << name;
+  }
+  EXPECT_EQ(material_name_problem("Café-1_(2).mtl"), "");
   std::string mtl;
   {
     output_buffer out(nullptr, &mtl);
@@ -477,8 +485,10 @@ TEST(MeshFormatsTest, SolidsTooSmallForFloatsAreLeftOutAndCounted) {
       {"a radius of 1e-30 at the origin", "sphere { center 0 0 0 radius 1e-30 }", true},
       {"a cone of no height in floats", "cone { base 1 0 0 base_radius 1 apex 1 0 1e-9 apex_radius 1 }",
        false},
-      {"a cone's end far too narrow", "cone { base 0 0 0 base_radius 1 apex 0 0 1 apex_radius 1e-12 }",
-       false},
+      {"a cone's end far too narrow: a tip", "cone { base 0 0 0 base_radius 1 apex 0 0 1 apex_radius 1e-12 }",
+       true},
+      {"a cone of two ends far too narrow",
+       "cone { base 0 0 0 base_radius 1e-12 apex 0 0 1 apex_radius 1e-12 }", false},
       {"a plate below the floats", plate("0 0 0", "1e-40 0 0", "1e-40 1e-40 0", "0 1e-40 0"), false},
       {"a plate of a thousandth", plate("0 0 0", "0.001 0 0", "0.001 0.001 0", "0 0.001 0"), true},
   };

@@ -179,7 +179,14 @@ TEST(TessellationTest, ASolidFitsFloatsWhileItsVerticesStandApart) {
   EXPECT_TRUE(fits_floats(unit, cone_record{{0, 0, 0}, 1, {0, 0, 1}, 0}, 1));
   EXPECT_TRUE(fits_floats(unit, cone_record{{0, 0, 0}, 0, {0, 0, 1}, 1}, 1));
   EXPECT_FALSE(fits_floats(unit, cone_record{{1, 0, 0}, 1, {1, 0, 1e-9}, 1}, 1));
-  EXPECT_FALSE(fits_floats(unit, cone_record{{0, 0, 0}, 1, {0, 0, 1}, 1e-9}, 1));
+  // An end too narrow is a tip; two such ends leave no cone.
+  const cone_record narrow{{0, 0, 0}, 1, {0, 0, 1}, 1e-9};
+  EXPECT_TRUE(fits_floats(unit, narrow, 1));
+  EXPECT_EQ(cone_in_floats(unit, narrow, 1).apex_radius, 0);
+  EXPECT_EQ(cone_in_floats(unit, narrow, 1).base_radius, 1);
+  const cone_record near{{0, 0, 0}, 1, {0, 0, 1}, 1e-6};  // a chord of 2.6e-7, above 2^-22 of 1
+  EXPECT_EQ(cone_in_floats(unit, near, 1).apex_radius, 1e-6);
+  EXPECT_FALSE(fits_floats(unit, cone_record{{0, 0, 0}, 1e-9, {0, 0, 1}, 1e-9}, 1));
   const vec3 square[4] = {{0, 0, 0}, {1e-3, 0, 0}, {1e-3, 1e-3, 0}, {0, 1e-3, 0}};
   EXPECT_TRUE(fits_floats(square, 4, 1));
   EXPECT_TRUE(fits_floats(square, 4, 1e-15));

@@ -98,6 +98,9 @@ class obj_writer : public mesh_format {
   void begin(const mesh_totals&) override {
     out_.put("# A mesh made by orbiform-export from a sphere.vo file; y is the polar axis.\n");
     if (!mtl_name_.empty()) {
+      // Whatever the caller checked: a name is never lines of its own.
+      if (const std::string problem = material_name_problem(mtl_name_); !problem.empty())
+        throw mesh_error(problem);
       out_.put("mtllib ");
       out_.put(mtl_name_);
       out_.put('\n');

@@ -185,7 +185,8 @@ class solid_feed : public solid_sink {
     if (!fits(fits_floats(unit_, s, options_.scale))) return;
     add(SPHERES, sphere_size(unit_), s, [&] { place_sphere(unit_, s, options_.scale, mesh_); });
   }
-  void add_cone(const cone_record& c) {
+  void add_cone(const cone_record& record) {
+    const cone_record c = cone_in_floats(unit_, record, options_.scale);
     if (!fits(fits_floats(unit_, c, options_.scale))) return;
     add(CONES, cone_size(unit_, c), c, [&] { place_cone(unit_, c, options_.scale, mesh_); });
   }

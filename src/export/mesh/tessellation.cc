@@ -201,14 +201,28 @@ bool fits_floats(const unit_solids& unit, const sphere_record& sphere, double sc
                     scale);
 }
 
-bool fits_floats(const unit_solids& unit, const cone_record& cone, double scale) {
-  double shortest = length(cone.apex - cone.base);
-  for (const double radius : {cone.base_radius, cone.apex_radius}) {
-    if (radius > 0) shortest = std::min(shortest, radius * unit.circle_edge);
+namespace {
+
+double largest_coordinate(const cone_record& cone) {
+  return std::max(largest_coordinate(cone.base) + cone.base_radius,
+                  largest_coordinate(cone.apex) + cone.apex_radius);
+}
+
+}  // namespace
+
+cone_record cone_in_floats(const unit_solids& unit, const cone_record& cone, double scale) {
+  const double largest = largest_coordinate(cone);
+  cone_record fitted = cone;
+  for (double* radius : {&fitted.base_radius, &fitted.apex_radius}) {
+    if (*radius > 0 && !shape_fits(*radius * unit.circle_edge, largest, scale)) *radius = 0;
   }
-  const double largest = std::max(largest_coordinate(cone.base) + cone.base_radius,
-                                  largest_coordinate(cone.apex) + cone.apex_radius);
-  return shape_fits(shortest, largest, scale);
+  return fitted;
+}
+
+bool fits_floats(const unit_solids& unit, const cone_record& cone, double scale) {
+  const cone_record fitted = cone_in_floats(unit, cone, scale);
+  if (!(fitted.base_radius > 0 || fitted.apex_radius > 0)) return false;
+  return shape_fits(length(cone.apex - cone.base), largest_coordinate(cone), scale);
 }
 
 bool fits_floats(const vec3* corners, size_t count, double scale) {

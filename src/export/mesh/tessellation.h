@@ -89,7 +89,11 @@ inline float mesh_float(double v) {
 // triangles of no area. A solid too large for floats fits here, to be refused
 // where it is placed.
 bool fits_floats(const unit_solids& unit, const sphere_record& sphere, double scale);
+// A cone, as cone_in_floats makes it, fits while it keeps an end of some width.
 bool fits_floats(const unit_solids& unit, const cone_record& cone, double scale);
+// The cone with an end whose rim would fall together in floats made a tip
+// (radius 0): it keeps its shape but for that end.
+cone_record cone_in_floats(const unit_solids& unit, const cone_record& cone, double scale);
 bool fits_floats(const vec3* corners, size_t count, double scale);
 
 // Each replaces mesh's arrays with the solid's, every position multiplied by scale.
