@@ -187,6 +187,11 @@ double largest_coordinate(vec3 p) {
   return std::max(std::max(std::fabs(p.x), std::fabs(p.y)), std::fabs(p.z));
 }
 
+double largest_coordinate(const cone_record& cone) {
+  return std::max(largest_coordinate(cone.base) + cone.base_radius,
+                  largest_coordinate(cone.apex) + cone.apex_radius);
+}
+
 // Both in the file's units, scaled here.
 bool shape_fits(double shortest_edge, double largest, double scale) {
   largest *= scale;
@@ -200,15 +205,6 @@ bool fits_floats(const unit_solids& unit, const sphere_record& sphere, double sc
   return shape_fits(sphere.radius * unit.sphere_edge, largest_coordinate(sphere.centre) + sphere.radius,
                     scale);
 }
-
-namespace {
-
-double largest_coordinate(const cone_record& cone) {
-  return std::max(largest_coordinate(cone.base) + cone.base_radius,
-                  largest_coordinate(cone.apex) + cone.apex_radius);
-}
-
-}  // namespace
 
 cone_record cone_in_floats(const unit_solids& unit, const cone_record& cone, double scale) {
   const double largest = largest_coordinate(cone);
