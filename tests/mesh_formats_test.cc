@@ -367,7 +367,7 @@ TEST(MeshFormatsTest, TheObjNamesItsMaterialsAndTheMtlHoldsThem) {
   }
   EXPECT_EQ(w.bytes.find("usemtl polygons"), std::string::npos);
   // A name that would end the line, or be read as two, is never written.
-  for (const char* name : {"my shape.mtl", "my\nv 1 2 3\nshape.mtl", "a#b.mtl", "tab\t.mtl"}) {
+  for (const char* name : {"my shape.mtl", "my\nv 1 2 3\nshape.mtl", " shape.mtl", "a#b.mtl", "tab\t.mtl"}) {
     options.material_library = name;
     EXPECT_NE(material_name_problem(name), "") << name;
     EXPECT_THROW(write(export_obj, scene_file({"sphere { center 0 0 0 radius 1 }"}), options), mesh_error)
@@ -393,13 +393,20 @@ TEST(MeshFormatsTest, EveryZeroIsPositiveAndNoFloatIsSubnormal) {
                                  {"glb", export_glb},
                                  {"glb instanced", export_glb},
                                  {"obj", export_obj}};
-  for (const char* golden : {"grids_plates_2x2.vo", "spheres_smooth_4x4.vo", "grids_bars_2x2.vo"}) {
+  // Cylinders along every axis either way, turned into place by the instanced .glb.
+  std::vector<std::string> cylinders;
+  for (const char* apex : {"2 0 0", "-2 0 0", "0 2 0", "0 -2 0", "0 0 2", "0 0 -2", "-0 -0 3", "1 -1 0"})
+    cylinders.push_back(std::string("cone { base -0 0 -0 base_radius 0.5 apex ") + apex +
+                        " apex_radius 0.5 }");
+  const std::string inline_file = scene_file(cylinders);
+  for (const char* golden : {"grids_plates_2x2.vo", "spheres_smooth_4x4.vo", "grids_bars_2x2.vo", ""}) {
     for (const format_case& format : formats) {
       export_options options;
       options.resolution = 8;
       options.instances = format.name == std::string("glb instanced");
-      const std::string bytes = write(format.write, golden_file(golden), options).bytes;
-      const std::string where = std::string(golden) + " as " + format.name;
+      const std::string bytes =
+          write(format.write, *golden ? golden_file(golden) : inline_file, options).bytes;
+      const std::string where = std::string(*golden ? golden : "cylinders") + " as " + format.name;
       std::vector<float> floats;  // in the file's own axes
       const auto take = [&](size_t at, size_t count) {
         for (size_t i = 0; i < count; ++i) {
