@@ -547,3 +547,50 @@ TEST(ExportTest, NumbersTooLargeForTheFormatAreRefusedAndNothingIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// A scale past the range where a mesh's floats hold the shape is a usage error;
+// so is an OBJ whose .mtl name its mtllib line cannot hold, refused before
+// anything is written. A blank in a directory's name is no matter: the line
+// names the .mtl beside the OBJ.
+TEST(ExportTest, ScalesBeyondTheFloatsAndMtlNamesAnObjCannotHoldAreRefused) {
+  scratch_dir dir;
+  write_file(dir.file("in.vo"), golden("spheres_smooth_4x4.vo"));
+  const std::string input = dir.file("in.vo");
+  struct refused_case {
+    std::vector<std::string> arguments;
+    std::string message;
+    bool usage;
+  };
+  const std::string range = "--scale takes a number from 1e-15 to 1e15";
+  const std::string mtllib = "mtllib line, which readers end at a blank";
+  const refused_case cases[] = {
+      {{"--scale=1e-30", input, dir.file("out.stl")}, range, true},
+      {{"--scale=9e-16", input, dir.file("out.glb")}, range, true},
+      {{"--scale", "1.1e15", input, dir.file("out.ply")}, range, true},
+      {{input, dir.file("my shape.obj")}, mtllib, false},
+      {{input, dir.file("my\nshape.obj")}, mtllib, false},
+      {{input, dir.file("my\tshape.obj")}, mtllib, false},
+      {{input, dir.file("my#shape.obj")}, mtllib, false},
+  };
+  for (const refused_case& c : cases) {
+    const command_result result = run_export(c.arguments);
+    const std::string arguments = ::testing::PrintToString(c.arguments);
+    EXPECT_EQ(result.status, 2) << arguments << "\n" << result.output;
+    EXPECT_NE(result.output.find(c.message), std::string::npos) << arguments << "\n" << result.output;
+    EXPECT_EQ(result.output.find("usage: orbiform-export") != std::string::npos, c.usage) << arguments;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << arguments;
+  }
+  for (const char* scale : {"--scale=1e-15", "--scale=1e15"}) {
+    const command_result result = export_file(input, dir.file("out.stl"), scale);
+    EXPECT_EQ(result.status, 0) << scale << ": " << result.output;
+  }
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("my shapes")));
+  const command_result spaced = export_file(input, dir.file("my shapes/shape.obj"));
+  EXPECT_EQ(spaced.status, 0) << spaced.output;
+  EXPECT_NE(read_file(dir.file("my shapes/shape.obj")).find("\nmtllib shape.mtl\n"), std::string::npos);
+  EXPECT_TRUE(std::filesystem::exists(dir.file("my shapes/shape.mtl")));
+}
+
+}  // namespace

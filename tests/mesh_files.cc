@@ -228,6 +228,11 @@ std::vector<read_mesh> read_glb(const std::string& bytes, std::string& problem) 
       if (position["componentType"].number != 5126 || normal["componentType"].number != 5126 ||
           index["componentType"].number != 5125 || primitive["mode"].number != 4)
         problem = "not float positions and normals with uint32 triangle indices";
+      const auto target = [&](const json& accessor) {
+        return doc["bufferViews"][size_t(accessor["bufferView"].number)]["target"].number;
+      };
+      if (target(position) != 34962 || target(normal) != 34962 || target(index) != 34963)
+        problem = "a vertex view whose target is not 34962 or an index view whose target is not 34963";
       std::vector<char> p, n, i;
       const size_t vertices = elements(position, 3, 4, p);
       if (elements(normal, 3, 4, n) != vertices) problem = "as many normals as positions";

@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -109,6 +114,13 @@ TEST(PovSceneTest, NumbersTooLargeForAFiniteSceneAreRefusedAtTheirLine) {
                 "\r\nsphere { center -3.4e38 3.4e38 -3.4e38 radius 1 }",
        3, 0, 0},
       {"huge but without volume", normal + "\r\nsphere { center 1e300 -1e300 1e300 radius 0 }", 2, 0, 0},
+      // The largest float itself, and the double just past it.
+      {"exactly the largest float",
+       normal + "\r\nsphere { center -340282346638528859811704183484516925440 0 0 "
+                "radius 340282346638528859811704183484516925440 }",
+       2, 0, 0},
+      {"just past the largest float",
+       "\r\nsphere { center 0 340282346638528897590636046441678635009 0 radius 1 }", 1, 0, 6},
   };
   for (const huge_case& c : cases) {
     for (bool camera : {true, false}) {
@@ -125,6 +137,131 @@ TEST(PovSceneTest, NumbersTooLargeForAFiniteSceneAreRefusedAtTheirLine) {
       }
     }
   }
+}
+
+// A thousandths value as the file's text spells it, trailing zeros cut: the
+// scene's text of it.
+std::string spelled(int thousandths) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3f", thousandths / 1000.0);
+  std::string t = text;
+  while (t.back() == '0') t.pop_back();
+  if (t.back() == '.') t.pop_back();
+  return t == "-0" ? "0" : t;
+}
+
+// Every number of every object is its record's, whatever the writer keeps of the
+// texts it wrote lately: values that repeat, that share a slot of its cache and
+// that come back after others took their place. 100000 is 100000, not 1e+05.
+TEST(PovSceneTest, EveryObjectHoldsItsRecordsNumbersAsTheFileSpellsThem) {
+  std::mt19937 random(26);
+  std::uniform_int_distribution<int> coordinate(-150, 150), radius(1, 400);
+  const int far[] = {100000000, -100000000, 123456789, 1, -1, 0};  // 100000, -100000, ...
+  const auto pick = [&](bool positive) {
+    if (random() % 8 == 0) {
+      const int v = far[random() % 6];
+      return positive && v <= 0 ? 100000000 : v;
+    }
+    // Often a value of a few: points that share two coordinates and differ in the third.
+    if (!positive && random() % 2 == 0) return int(random() % 2) * 250;
+    return positive ? radius(random) * 5 : coordinate(random) * 250;
+  };
+  std::string records, expected;
+  const int count = 600;
+  for (int i = 0; i < count; ++i) {
+    int n[8];
+    for (int k = 0; k < 8; ++k) n[k] = pick(k == 3 || k == 7);
+    const auto point = [&](const int* p) {
+      return "<" + spelled(p[0]) + ", " + spelled(p[2]) + ", " + spelled(p[1]) + ">";
+    };
+    const auto in_file = [&](const int* p) {
+      return spelled(p[0]) + " " + spelled(p[1]) + " " + spelled(p[2]);
+    };
+    if (i % 2 == 0) {
+      records += "\r\nsphere { center " + in_file(n) + " radius " + spelled(n[3]) + " }";
+      expected += "sphere { " + point(n) + ", " + spelled(n[3]) + " texture { Orbiform_Sphere_Texture } }\n";
+    } else {
+      if (n[0] == n[4] && n[1] == n[5] && n[2] == n[6]) n[4] += 1;
+      records += "\r\ncone { base " + in_file(n) + " base_radius " + spelled(n[3]) + " apex " +
+                 in_file(n + 4) + " apex_radius " + spelled(n[7]) + " }";
+      expected += "cone { " + point(n) + ", " + spelled(n[3]) + ", " + point(n + 4) + ", " + spelled(n[7]) +
+                  " texture { Orbiform_Cone_Texture } }\n";
+    }
+  }
+  const written_scene scene = write_scene(scene_file(records, count / 2, count / 2));
+  std::string objects;
+  std::istringstream lines(scene.text);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("sphere {", 0) == 0 || line.rfind("cone {", 0) == 0) objects += line + "\n";
+  }
+  EXPECT_EQ(objects, expected);
+  EXPECT_NE(expected.find("100000,"), std::string::npos);
+}
+
+// The numbers of a "<x, y, z>" at at in text.
+std::vector<double> vector_at(const std::string& text, size_t at) {
+  double v[3] = {};
+  EXPECT_EQ(std::sscanf(text.c_str() + text.find('<', at), "<%lf, %lf, %lf>", &v[0], &v[1], &v[2]), 3);
+  return {v[0], v[1], v[2]};
+}
+
+// The camera looks along its forward axis at the middle of the shape's extent
+// along its axes: right level (across the sky, y) and up completing them. The
+// distance it stands back comes from the half extents along those axes, which
+// the scene writes; worked out here from the solids, they agree. The lights: the
+// key light, and a dim fill at the camera that casts no shadow.
+TEST(PovSceneTest, TheCameraFramesTheExtentAlongItsOwnAxesAndTheFillLightIsDim) {
+  struct ball {
+    double x, y, z, r;  // the file's axes
+  };
+  const ball balls[] = {{4, -2, 1, 1}, {-3, 5, 2, 0.5}, {1, 1, 9, 2}, {0, -6, -4, 1.5}, {7, 7, 0, 0.25}};
+  std::string records;
+  for (const ball& b : balls) {
+    char line[120];
+    std::snprintf(line, sizeof line, "\r\nsphere { center %.3f %.3f %.3f radius %.3f }", b.x, b.y, b.z, b.r);
+    records += line;
+  }
+  const std::string scene = write_scene(scene_file(records, 5, 0)).text;
+  const size_t location = scene.find("#declare Orbiform_Location = Orbiform_Look_At - ");
+  ASSERT_NE(location, std::string::npos) << scene;
+  const std::vector<double> forward = vector_at(scene, location);
+  double half[3];
+  ASSERT_EQ(std::sscanf(scene.c_str() + scene.find("> * (", location),
+                        "> * (%lf + 1.08 * max(%lf / Orbiform_Right_Tangent, %lf / Orbiform_Up_Tangent));",
+                        &half[2], &half[0], &half[1]),
+            3)
+      << scene.substr(location, 200);
+  const std::vector<double> look_at = vector_at(scene, scene.find("#declare Orbiform_Look_At = "));
+  // right = sky x forward, made of unit length; up = forward x right.
+  const double f[3] = {forward[0], forward[1], forward[2]};
+  EXPECT_NEAR(f[0] * f[0] + f[1] * f[1] + f[2] * f[2], 1, 1e-8);
+  const double across = std::hypot(f[0], f[2]);
+  const double right[3] = {f[2] / across, 0, -f[0] / across};
+  const double up[3] = {f[1] * right[2] - f[2] * right[1], f[2] * right[0] - f[0] * right[2],
+                        f[0] * right[1] - f[1] * right[0]};
+  const double* axes[3] = {right, up, f};
+  double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
+  for (const ball& b : balls) {
+    const double p[3] = {b.x, b.z, b.y};  // POV-Ray's axes, y up
+    for (int a = 0; a < 3; ++a) {
+      const double along = p[0] * axes[a][0] + p[1] * axes[a][1] + p[2] * axes[a][2];
+      low[a] = std::min(low[a], along - b.r);
+      high[a] = std::max(high[a], along + b.r);
+    }
+  }
+  for (int a = 0; a < 3; ++a) {
+    EXPECT_NEAR(half[a], (high[a] - low[a]) / 2, 1e-6) << "axis " << a;
+    double middle = 0;
+    for (int k = 0; k < 3; ++k) middle += look_at[size_t(k)] * axes[a][k];
+    EXPECT_NEAR(middle, (high[a] + low[a]) / 2, 1e-6) << "axis " << a;
+  }
+  // The camera stands in front of the shape, a little above it and to its right.
+  EXPECT_LT(f[1], 0);
+  const std::string lights = scene.substr(scene.find("light_source"));
+  EXPECT_NE(lights.find(" color rgb 1 }\nlight_source { Orbiform_Location color rgb 0.35 shadowless }\n"),
+            std::string::npos)
+      << lights;
+  EXPECT_EQ(lights.find("light_source", lights.find("Orbiform_Location")), std::string::npos) << lights;
 }
 
 }  // namespace

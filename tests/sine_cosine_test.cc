@@ -106,6 +106,25 @@ TEST(SineCosineTest, HardCases) {
   report("hard cases", t);
 }
 
+// Near the top of the fast path, k pi/2 for k up to 2^21 / (pi/2), and a little
+// off it: the reduced argument is small but above the exact path's threshold,
+// so the reduction's last terms (k times the fourth and fifth parts of pi/2)
+// weigh on the result up to a hundred units in its last place.
+TEST(SineCosineTest, ReductionNearTheTopOfTheFastPath) {
+  const long double quarter = 1.570796326794896619231321691639751442L;
+  tally t;
+  for (long k = 1334900; k <= 1335088; k += 7) {
+    for (const double off : {0x1p-29, 0x1.8p-28, 0x1p-26, 0x1p-23, 0x1p-20, 0x1p-16}) {
+      for (const double sign : {1.0, -1.0}) {
+        const double x = double(k * quarter + sign * off);
+        check(x, t);
+        check(-x, t);
+      }
+    }
+  }
+  report("near the top of the fast path", t);
+}
+
 TEST(SineCosineTest, TinyArgumentsAndSignedZero) {
   const double tiny[] = {0.0,
                          std::numeric_limits<double>::denorm_min(),

@@ -76,6 +76,18 @@ TEST(SpiralsTest, RadiusProfiles) {
   }
 }
 
+// An empty answer for the starting radius reads as 0, as typing 0 does; the
+// radius it sets shapes the file.
+TEST(SpiralsTest, AnEmptyStartingRadiusLeavesItAtZero) {
+  const tool_result empty = run_tool("pF1\n4\n\n2\n1\n10\n0 0 0\nS");
+  const tool_result zero = run_tool("pF1\n4\n0\n2\n1\n10\n0 0 0\nS");
+  const tool_result seven = run_tool("pF1\n4\n7\n2\n1\n10\n0 0 0\nS");
+  ASSERT_EQ(empty.status, 0);
+  EXPECT_EQ(empty.file, zero.file);
+  EXPECT_NE(empty.file.find("STARTING SPIRAL RADIUS =  0.000\r\n"), std::string::npos);
+  EXPECT_NE(seven.file, zero.file);
+}
+
 TEST(SpiralsTest, TheStepCountIsTheSixteenBitProduct) {
   // 3 x 30000 wraps to 24464 steps, while the radius steps divide by 45000.
   const tool_result wrapped = run_tool("pf3\n30000\n1\n2\n1\n10\n0 0 0\n0\n", {"-CT"});

@@ -196,6 +196,10 @@ int export_file(const std::string& input, const std::string& output, const outpu
     materials = output.substr(0, output.rfind('.')) + ".mtl";
     const size_t slash = materials.find_last_of('/');
     options.material_library = slash == std::string::npos ? materials : materials.substr(slash + 1);
+    if (const std::string problem = material_name_problem(options.material_library); !problem.empty()) {
+      std::fprintf(stderr, "orbiform-export: %s\n", problem.c_str());
+      return 2;
+    }
   }
   for (const std::string& written : {output, materials}) {
     if (!written.empty() && same_file(in, written)) {
@@ -265,6 +269,13 @@ std::string formats_using(unsigned use) {
   return names.empty() ? last : names + " or " + last;
 }
 
+// A scale whose meshes keep usable 32-bit floats.
+void check_scale_range(double scale) {
+  if (scale < LEAST_SCALE || scale > MOST_SCALE) {
+    usage_error("--scale takes a number from 1e-15 to 1e15, where a mesh's 32-bit floats hold the shape");
+  }
+}
+
 int parse_and_export(int argc, char** argv) {
   export_options options;
   std::string input, output;
@@ -323,6 +334,7 @@ int parse_and_export(int argc, char** argv) {
       usage_error("unknown option " + word);
     }
   }
+  check_scale_range(options.scale);
   if (output.empty()) usage_error("an INPUT and an OUTPUT file are needed");
   const output_format* format = format_of(output);
   if (format == nullptr) {

@@ -42,9 +42,9 @@ enum part : int {
 // Into glTF's axes, y up: the tool's z becomes y and its y becomes -z, a
 // rotation, as in the plain .glb.
 void to_gltf(const double* tool, float* gltf) {
-  gltf[0] = float(tool[0]);
-  gltf[1] = float(tool[2]);
-  gltf[2] = float(-tool[1]);
+  gltf[0] = mesh_float(tool[0]);
+  gltf[1] = mesh_float(tool[2]);
+  gltf[2] = mesh_float(-tool[1]);
 }
 
 // One mesh in the making, with the vertices and triangles it will hold.
@@ -196,7 +196,7 @@ class instance_writer : public mesh_format {
     if (point) {
       to_gltf(numbers, f);
     } else {
-      for (int i = 0; i < count; ++i) f[i] = float(numbers[i]);
+      for (int i = 0; i < count; ++i) f[i] = mesh_float(numbers[i]);
     }
     for (int i = 0; i < count; ++i) {
       if (!std::isfinite(f[i])) throw mesh_error("a coordinate is too large for the mesh's 32-bit floats");
@@ -239,7 +239,7 @@ class instance_writer : public mesh_format {
     }
     const double norm = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
     float f[4];
-    for (int i = 0; i < 4; ++i) f[i] = float(q[i] / norm);
+    for (int i = 0; i < 4; ++i) f[i] = mesh_float(q[i] / norm);
     std::memcpy(regions_[CYLINDER_ROTATIONS]->claim(sizeof f), f, sizeof f);
   }
 

@@ -63,7 +63,8 @@ void glb_mesh_part::add(const solid_mesh& mesh) {
   const float* p = mesh.positions.data();
   const float* n = mesh.normals.data();
   for (size_t v = 0; v < mesh.vertex_count(); ++v, vertices += GLB_VERTEX_BYTES, p += 3, n += 3) {
-    const float vertex[6] = {p[0], p[2], -p[1], n[0], n[2], -n[1]};
+    // 0 - y, not -y: a zero stays +0.
+    const float vertex[6] = {p[0], p[2], 0.0f - p[1], n[0], n[2], 0.0f - n[1]};
     for (int i = 0; i < 3; ++i) {
       low[i] = std::min(low[i], vertex[i]);
       high[i] = std::max(high[i], vertex[i]);

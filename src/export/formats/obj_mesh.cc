@@ -98,6 +98,9 @@ class obj_writer : public mesh_format {
   void begin(const mesh_totals&) override {
     out_.put("# A mesh made by orbiform-export from a sphere.vo file; y is the polar axis.\n");
     if (!mtl_name_.empty()) {
+      // Whatever the caller checked: a name is never lines of its own.
+      if (const std::string problem = material_name_problem(mtl_name_); !problem.empty())
+        throw mesh_error(problem);
       out_.put("mtllib ");
       out_.put(mtl_name_);
       out_.put('\n');
@@ -247,6 +250,23 @@ class obj_writer : public mesh_format {
 export_result export_obj(const vo_source& input, output_buffer& out, const export_options& options) {
   const auto writer = std::make_unique<obj_writer>(out, options.material_library);
   return export_mesh(input, *writer, options);
+}
+
+std::string material_name_problem(const std::string& name) {
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    const char* what = byte == ' '                 ? "a space"
+                       : byte < ' ' || byte == 127 ? "a control character"
+                       : byte == '#'               ? "a '#'"
+                                                   : nullptr;
+    if (what != nullptr) {
+      return std::string(
+                 "a .obj names its .mtl on its mtllib line, which readers end at a blank, a control "
+                 "character or a '#', and the .mtl's name has ") +
+             what + ": name OUTPUT without any";
+    }
+  }
+  return "";
 }
 
 void write_mtl(output_buffer& out) {

@@ -16,6 +16,25 @@ static_assert(sizeof HEADER <= 80, "the header is 80 bytes");
 
 constexpr const char* TOO_MANY = "more facets than a binary STL can count";
 
+// The unit normal of the facet a b c at to, on the side it winds about (0 where
+// it has no area, and +0 for every zero, so that facets matched by their bits
+// meet), and the length of the cross product of its edges, in T arithmetic.
+// Floats serve where that length is a normal float: a slicer needs the
+// direction, not more digits, and this is most of the work. A much smaller or
+// larger facet's products leave the float range, and double arithmetic keeps them.
+template <typename T>
+T unit_normal(const float* a, const float* b, const float* c, float* to) {
+  const T ux = T(b[0]) - T(a[0]), uy = T(b[1]) - T(a[1]), uz = T(b[2]) - T(a[2]);
+  const T vx = T(c[0]) - T(a[0]), vy = T(c[1]) - T(a[1]), vz = T(c[2]) - T(a[2]);
+  const T nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
+  const T n = std::sqrt(nx * nx + ny * ny + nz * nz);
+  const T k = n > 0 ? 1 / n : 0;
+  to[0] = mesh_float(double(nx * k));
+  to[1] = mesh_float(double(ny * k));
+  to[2] = mesh_float(double(nz * k));
+  return n;
+}
+
 class stl_writer : public mesh_format {
  public:
   explicit stl_writer(output_buffer& out) : out_(out), writer_(out), facets_(writer_, 84) {}
@@ -38,8 +57,7 @@ class stl_writer : public mesh_format {
     out_.put(std::string_view(header, sizeof header));
   }
 
-  // Each facet's normal from its corners as written, in float arithmetic: a
-  // slicer needs its direction, not more digits, and this is most of the work.
+  // Each facet's normal from its corners as written.
   void solid(solid_kind, const solid_mesh& mesh) override {
     // Refused as soon as it would pass the count, not after the rest is written.
     if (count_ + mesh.triangle_count() > UINT32_MAX) throw mesh_error(TOO_MANY);
@@ -49,14 +67,8 @@ class stl_writer : public mesh_format {
       const float* a = p + 3 * size_t(mesh.indices[t]);
       const float* b = p + 3 * size_t(mesh.indices[t + 1]);
       const float* c = p + 3 * size_t(mesh.indices[t + 2]);
-      const float ux = b[0] - a[0], uy = b[1] - a[1], uz = b[2] - a[2];
-      const float vx = c[0] - a[0], vy = c[1] - a[1], vz = c[2] - a[2];
-      const float nx = uy * vz - uz * vy, ny = uz * vx - ux * vz, nz = ux * vy - uy * vx;
-      const float n = std::sqrt(nx * nx + ny * ny + nz * nz);
-      const float k = n > 0 ? 1 / n : 0;
-      facet[0] = nx * k;
-      facet[1] = ny * k;
-      facet[2] = nz * k;
+      const float n = unit_normal<float>(a, b, c, facet);
+      if (!(n >= 0x1p-60f && n <= 0x1p60f)) unit_normal<double>(a, b, c, facet);
       std::memcpy(facet + 3, a, 3 * sizeof(float));
       std::memcpy(facet + 6, b, 3 * sizeof(float));
       std::memcpy(facet + 9, c, 3 * sizeof(float));

@@ -183,14 +183,23 @@ class solid_feed : public solid_sink {
 
  private:
   void add_sphere(const sphere_record& s) {
+    if (!fits(fits_floats(unit_, s, options_.scale))) return;
     add(SPHERES, sphere_size(unit_), s, [&] { place_sphere(unit_, s, options_.scale, mesh_); });
   }
-  void add_cone(const cone_record& c) {
+  void add_cone(const cone_record& record) {
+    const cone_record c = cone_in_floats(unit_, record, options_.scale);
+    if (!fits(fits_floats(unit_, c, options_.scale))) return;
     add(CONES, cone_size(unit_, c), c, [&] { place_cone(unit_, c, options_.scale, mesh_); });
   }
   void add_plate(const plate_outline& corners) {
+    if (!fits(fits_floats(corners.corner, corners.size(), options_.scale))) return;
     add(POLYGONS, plate_size(corners.size()), corners,
         [&] { place_plate(corners.corner, corners.size(), options_.scale, mesh_); });
+  }
+  // A solid too small for the floats is left out, and counted.
+  bool fits(bool fits) {
+    totals_.too_small += !fits;
+    return fits;
   }
 
   bool wanted(solid_kind kind) const { return kind_ < 0 || kind_ == kind; }
@@ -277,6 +286,7 @@ void add_to(mesh_totals& sum, const mesh_totals& part) {
   }
   sum.merged += part.merged;
   sum.unmerged += part.unmerged;
+  sum.too_small += part.too_small;
 }
 
 // Hands each record to the sink for its kind.
@@ -352,6 +362,7 @@ mesh_totals replay_pass(std::vector<std::unique_ptr<solid_feed>>& feeds, const m
   totals.merged = counted.merged;
   totals.unmerged = counted.unmerged;
   totals.left_out = counted.left_out;
+  totals.too_small = counted.too_small;  // never spilled
   return totals;
 }
 
@@ -376,6 +387,7 @@ mesh_totals replay_kind_by_kind(std::vector<std::unique_ptr<solid_feed>>& feeds,
   totals.merged = counted.merged;
   totals.unmerged = counted.unmerged;
   totals.left_out = counted.left_out;
+  totals.too_small = counted.too_small;  // never spilled
   return totals;
 }
 
@@ -468,6 +480,9 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
       summary +=
           ", " + plural(written.unmerged, "record", "records") + " past the merge memory kept unmerged";
     }
+  }
+  if (written.too_small != 0) {
+    summary += "; " + plural(written.too_small, "solid", "solids") + " too small for 32-bit floats left out";
   }
   return {summary + ")", (long long)written.left_out};
 }

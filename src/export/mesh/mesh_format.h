@@ -24,9 +24,10 @@ struct kind_totals {
 
 struct mesh_totals {
   kind_totals kind[KINDS];
-  uint64_t merged;    // duplicate records that became no solid of their own
-  uint64_t unmerged;  // records written without a look for duplicates, past the merge memory
-  uint64_t left_out;  // records without volume
+  uint64_t merged;     // duplicate records that became no solid of their own
+  uint64_t unmerged;   // records written without a look for duplicates, past the merge memory
+  uint64_t left_out;   // records without volume
+  uint64_t too_small;  // solids too small for the mesh's floats (fits_floats), left out
   uint64_t vertices() const { return kind[0].vertices + kind[1].vertices + kind[2].vertices; }
   uint64_t triangles() const { return kind[0].triangles + kind[1].triangles + kind[2].triangles; }
 };

@@ -3,6 +3,7 @@
 #include "export/mesh/tessellation.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <stdexcept>
 #include <utility>
@@ -144,6 +145,24 @@ unit_solids make_unit_solids(int segments) {
     unit.cosine.push_back(cosine(2 * pi * j / segments));
     unit.sine.push_back(sine(2 * pi * j / segments));
   }
+  const auto distance = [&](uint32_t a, uint32_t b) {
+    const double* p = &unit.sphere[3 * size_t(a)];
+    const double* q = &unit.sphere[3 * size_t(b)];
+    return length({p[0] - q[0], p[1] - q[1], p[2] - q[2]});
+  };
+  unit.sphere_edge = HUGE_VAL;
+  for (size_t t = 0; t < unit.sphere_indices.size(); t += 3) {
+    for (size_t c = 0; c < 3; ++c) {
+      unit.sphere_edge = std::min(unit.sphere_edge,
+                                  distance(unit.sphere_indices[t + c], unit.sphere_indices[t + (c + 1) % 3]));
+    }
+  }
+  unit.circle_edge = HUGE_VAL;
+  for (size_t j = 0; j < size_t(segments); ++j) {
+    const size_t k = (j + 1) % size_t(segments);
+    unit.circle_edge =
+        std::min(unit.circle_edge, std::hypot(unit.cosine[j] - unit.cosine[k], unit.sine[j] - unit.sine[k]));
+  }
   std::vector<uint32_t> each_its_own(unit.sphere.size() / 3);
   for (size_t i = 0; i < each_its_own.size(); ++i) each_its_own[i] = uint32_t(i);
   share(unit.sphere_sharing, each_its_own, each_its_own);
@@ -164,16 +183,65 @@ mesh_size plate_size(size_t corners) { return {corners, corners - 2}; }
 
 namespace {
 
+double largest_coordinate(vec3 p) {
+  return std::max(std::max(std::fabs(p.x), std::fabs(p.y)), std::fabs(p.z));
+}
+
+double largest_coordinate(const cone_record& cone) {
+  return std::max(largest_coordinate(cone.base) + cone.base_radius,
+                  largest_coordinate(cone.apex) + cone.apex_radius);
+}
+
+// Both in the file's units, scaled here.
+bool shape_fits(double shortest_edge, double largest, double scale) {
+  largest *= scale;
+  if (!(largest <= FLT_MAX)) return true;
+  return shortest_edge * scale >= std::max(largest, 0x1p-100) * 0x1p-22;
+}
+
+}  // namespace
+
+bool fits_floats(const unit_solids& unit, const sphere_record& sphere, double scale) {
+  return shape_fits(sphere.radius * unit.sphere_edge, largest_coordinate(sphere.centre) + sphere.radius,
+                    scale);
+}
+
+cone_record cone_in_floats(const unit_solids& unit, const cone_record& cone, double scale) {
+  const double largest = largest_coordinate(cone);
+  cone_record fitted = cone;
+  for (double* radius : {&fitted.base_radius, &fitted.apex_radius}) {
+    if (*radius > 0 && !shape_fits(*radius * unit.circle_edge, largest, scale)) *radius = 0;
+  }
+  return fitted;
+}
+
+bool fits_floats(const unit_solids& unit, const cone_record& cone, double scale) {
+  const cone_record fitted = cone_in_floats(unit, cone, scale);
+  if (!(fitted.base_radius > 0 || fitted.apex_radius > 0)) return false;
+  return shape_fits(length(cone.apex - cone.base), largest_coordinate(cone), scale);
+}
+
+bool fits_floats(const vec3* corners, size_t count, double scale) {
+  double shortest = HUGE_VAL, largest = 0;
+  for (size_t i = 0; i < count; ++i) {
+    shortest = std::min(shortest, length(corners[(i + 1) % count] - corners[i]));
+    largest = std::max(largest, largest_coordinate(corners[i]));
+  }
+  return shape_fits(shortest, largest, scale);
+}
+
+namespace {
+
+void put3(float* to, vec3 v) {
+  to[0] = mesh_float(v.x);
+  to[1] = mesh_float(v.y);
+  to[2] = mesh_float(v.z);
+}
+
 // Vertex i's position and normal, as floats.
 void set(solid_mesh& mesh, size_t i, vec3 position, vec3 normal) {
-  float* p = &mesh.positions[3 * i];
-  float* n = &mesh.normals[3 * i];
-  p[0] = float(position.x);
-  p[1] = float(position.y);
-  p[2] = float(position.z);
-  n[0] = float(normal.x);
-  n[1] = float(normal.y);
-  n[2] = float(normal.z);
+  put3(&mesh.positions[3 * i], position);
+  put3(&mesh.normals[3 * i], normal);
 }
 
 void resize(solid_mesh& mesh, size_t vertices) {
@@ -222,20 +290,13 @@ void place_cone(const unit_solids& unit, const cone_record& cone, double scale, 
   float normals[MOST_SEGMENTS][3];
   for (size_t j = 0; j < n; ++j) {
     outs[j] = u * unit.cosine[j] + v * unit.sine[j];
-    const vec3 normal = (outs[j] * height + w * slope) * across;
-    normals[j][0] = float(normal.x);
-    normals[j][1] = float(normal.y);
-    normals[j][2] = float(normal.z);
+    put3(normals[j], (outs[j] * height + w * slope) * across);
   }
   size_t next = 0;
   const auto rim = [&](vec3 centre, double radius) {
     const size_t first = next;
     for (size_t j = 0; j < n; ++j, ++next) {
-      const vec3 position = (centre + outs[j] * radius) * scale;
-      float* p = &mesh.positions[3 * next];
-      p[0] = float(position.x);
-      p[1] = float(position.y);
-      p[2] = float(position.z);
+      put3(&mesh.positions[3 * next], (centre + outs[j] * radius) * scale);
       std::copy_n(normals[j], 3, &mesh.normals[3 * next]);
     }
     return first;
@@ -245,10 +306,7 @@ void place_cone(const unit_solids& unit, const cone_record& cone, double scale, 
   const auto cap = [&](size_t side_rim, vec3 centre, vec3 normal) {
     for (size_t j = 0; j < n; ++j) {
       std::copy_n(&mesh.positions[3 * (side_rim + j)], 3, &mesh.positions[3 * next]);
-      float* to = &mesh.normals[3 * next++];
-      to[0] = float(normal.x);
-      to[1] = float(normal.y);
-      to[2] = float(normal.z);
+      put3(&mesh.normals[3 * next++], normal);
     }
     tip(centre, normal);
   };

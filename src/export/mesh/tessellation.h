@@ -3,6 +3,8 @@
 // placed, scaled and oriented for each record.
 #pragma once
 
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -57,6 +59,7 @@ struct unit_solids {
   vertex_sharing sphere_sharing;     // every vertex its own position and normal
   std::vector<double> cosine, sine;  // of the segments' angles around a cone
   cone_pattern frustum, tip_at_apex, tip_at_base;
+  double sphere_edge, circle_edge;  // the shortest edge of the unit sphere and of the unit circle
 };
 
 // segments: from 3 to MOST_SEGMENTS.
@@ -65,6 +68,33 @@ unit_solids make_unit_solids(int segments);
 mesh_size sphere_size(const unit_solids& unit);
 mesh_size cone_size(const unit_solids& unit, const cone_record& cone);
 mesh_size plate_size(size_t corners);
+// The distinct positions of cones of so many vertices and triangles: each way
+// a cone is stitched repeats one vertex of its side's rims in its caps per two
+// of its triangles.
+inline uint64_t cone_positions(uint64_t vertices, uint64_t triangles) { return vertices - triangles / 2; }
+
+// A coordinate or a normal's component as a mesh's float: +0 for either zero,
+// so that vertices matched by their bits meet, and for what falls below the
+// normal floats, which a solid that fits its floats holds only as the rounding
+// left of a sine or cosine.
+inline float mesh_float(double v) {
+  const float f = float(v);
+  return std::fabs(f) < FLT_MIN ? 0.0f : f;
+}
+
+// Whether the solid, placed at scale, keeps its shape in 32-bit floats: its
+// shortest edge at least 2^-22 of its largest coordinate (two float steps there,
+// so that no two of its vertices fall together) and well above the smallest
+// normal float. One that does not is too small for a mesh format: a point, or
+// triangles of no area. A solid too large for floats fits here, to be refused
+// where it is placed.
+bool fits_floats(const unit_solids& unit, const sphere_record& sphere, double scale);
+// A cone, as cone_in_floats makes it, fits while it keeps an end of some width.
+bool fits_floats(const unit_solids& unit, const cone_record& cone, double scale);
+// The cone with an end whose rim would fall together in floats made a tip
+// (radius 0): it keeps its shape but for that end.
+cone_record cone_in_floats(const unit_solids& unit, const cone_record& cone, double scale);
+bool fits_floats(const vec3* corners, size_t count, double scale);
 
 // Each replaces mesh's arrays with the solid's, every position multiplied by scale.
 void place_sphere(const unit_solids& unit, const sphere_record& sphere, double scale, solid_mesh& mesh);
