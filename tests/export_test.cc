@@ -579,7 +579,7 @@ TEST(ExportTest, ScalesBeyondTheFloatsAndMtlNamesAnObjCannotHoldAreRefused) {
     const std::string arguments = ::testing::PrintToString(c.arguments);
     EXPECT_EQ(result.status, 2) << arguments << "\n" << result.output;
     EXPECT_NE(result.output.find(c.message), std::string::npos) << arguments << "\n" << result.output;
-    EXPECT_EQ(result.output.find("usage: orbiform-export") != std::string::npos, c.usage) << arguments;
+    EXPECT_EQ(result.output.find("Try 'orbiform-export --help'") != std::string::npos, c.usage) << arguments;
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1) << arguments;
   }
   for (const char* scale : {"--scale=1e-15", "--scale=1e15"}) {
