@@ -21,8 +21,9 @@ if(ACTION STREQUAL "start")
   if(started EQUAL 0)
     file(WRITE ${MARK} "")
   endif()
-  # The prefix brought up to date and its system processes started, before any test.
-  execute_process(COMMAND ${WINE} wineboot --update RESULT_VARIABLE booted OUTPUT_FILE ${log} ERROR_FILE ${log})
+  # The system processes started under it, before any test (the prefix was made,
+  # where it was new, as the tests were listed).
+  execute_process(COMMAND ${WINE} wineboot RESULT_VARIABLE booted OUTPUT_FILE ${log} ERROR_FILE ${log})
   if(NOT booted EQUAL 0)
     message(FATAL_ERROR "wineboot failed: ${booted}")
   endif()

@@ -59,7 +59,9 @@ void release_from_cleanup(int slot);
 
 // Keeps the cleanup signals waiting, on every thread, while a file is made or
 // the outputs move into place, so that a run ends either with its outputs whole
-// or with nothing of it left. Not nested; the thread that defers allows.
+// or with nothing of it left. Not nested; the thread that defers allows. A
+// handler on another thread waits meanwhile, so where other threads run, what
+// is deferred takes no lock they may hold (system calls only, no allocation).
 void defer_signals();
 void allow_signals();
 
