@@ -1,8 +1,9 @@
 // orbiform-export when things go wrong around it, on a POSIX system: signals in
 // the middle of an export, two exports racing to one name, names that lie in
-// wait beside the output, a file system that fills, inputs that are pipes, and
-// limits on memory and threads. Each export either commits a whole file of its
-// own or leaves the directory as it found it.
+// wait beside the output, a file system that fills, a close that fails, a
+// standard output that cannot be written, inputs that are pipes, and limits on
+// memory and threads. Each export either commits a whole file of its own or
+// leaves the directory as it found it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -123,9 +125,39 @@ class held_fifo {
 
 bool cross_built() { return PROGRAM_LAUNCHER[0] != nullptr; }
 
+// No core file from a SIGQUIT: what is left is the export's alone.
+void no_core() {
+  const rlimit none{0, 0};
+  setrlimit(RLIMIT_CORE, &none);
+}
+
+// Before the exporter starts: faults at exact moments (file_faults_preload.cc),
+// set by the environment's name=value words.
+std::function<void()> with_faults(const std::vector<std::string>& settings) {
+  return [settings] {
+    no_core();
+    for (const std::string& setting : settings) {
+      const size_t equals = setting.find('=');
+      setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+    }
+    // The sanitizers' runtime then comes second, as it may here.
+    setenv("ASAN_OPTIONS", "verify_asan_link_order=0", 1);
+    setenv("LD_PRELOAD", FILE_FAULTS_PRELOAD, 1);
+  };
+}
+
+// The names in a directory.
+std::vector<std::string> names_in(const std::string& directory) {
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(directory))
+    found.push_back(entry.path().filename().string());
+  std::sort(found.begin(), found.end());
+  return found;
+}
+
 TEST(ExportFailureTest, AnInterruptedExportLeavesNothingAndKeepsTheEarlierOutput) {
   std::signal(SIGPIPE, SIG_IGN);  // the FIFO's reader ends first
-  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
     for (const char* format : {".stl", ".obj", ".pov"}) {
       SCOPED_TRACE(std::string(format) + " signal " + std::to_string(signal_number));
       scratch_dir dir;
@@ -133,7 +165,7 @@ TEST(ExportFailureTest, AnInterruptedExportLeavesNothingAndKeepsTheEarlierOutput
       write_file(dir.file(output), "an earlier export");
       write_file(dir.file("out.mtl"), "earlier materials");
       held_fifo fifo(dir, "in.vo", golden("spheres_smooth_4x4.vo"));
-      const pid_t child = start_export(dir, {"in.vo", output});
+      const pid_t child = start_export(dir, {"in.vo", output}, no_core);
       fifo.start();
       ASSERT_TRUE(wait_for_partial(dir));
       kill(child, signal_number);
@@ -144,6 +176,190 @@ TEST(ExportFailureTest, AnInterruptedExportLeavesNothingAndKeepsTheEarlierOutput
     }
   }
   std::signal(SIGPIPE, SIG_DFL);
+}
+
+TEST(ExportFailureTest, ASignalAtTheMomentsBetweenLeavesNothingOrAWholeExport) {
+  if (cross_built()) GTEST_SKIP() << "the faults would be loaded into the emulator, not the exporter";
+  struct moment {
+    const char* what;
+    const char* format;
+    std::string fault;
+    int status;  // 128 + the signal, or 0 where the export is already in place
+  };
+  const moment cases[] = {
+      {"a scratch file just made, a .ply", ".ply", "ORBIFORM_FAULT_SIGNAL_AFTER=mkostemp:15", 128 + SIGTERM},
+      {"a scratch file just made, an .obj", ".obj", "ORBIFORM_FAULT_SIGNAL_AFTER=mkostemp:2", 128 + SIGINT},
+      {"a scratch file just made, a .glb", ".glb", "ORBIFORM_FAULT_SIGNAL_AFTER=mkostemp:3", 128 + SIGQUIT},
+      {"the output just moved into place", ".stl", "ORBIFORM_FAULT_SIGNAL_AFTER=rename:2", 0},
+      {"between the .obj and its .mtl", ".obj", "ORBIFORM_FAULT_SIGNAL_AFTER=rename:15", 0},
+  };
+  for (const moment& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string output = std::string("out") + c.format;
+    const std::string expected = exported("spheres_smooth_4x4.vo", output);
+    scratch_dir dir;
+    write_file(dir.file("in.vo"), golden("spheres_smooth_4x4.vo"));
+    write_file(dir.file(output), "an earlier export");
+    write_file(dir.file("out.mtl"), "earlier materials");
+    ASSERT_TRUE(std::filesystem::create_directory(dir.file("scratch")));
+    const int status =
+        run_export_in(dir, {"in.vo", output}, with_faults({c.fault, "TMPDIR=" + dir.file("scratch")}));
+    EXPECT_EQ(status, c.status) << read_file(dir.file("said"));
+    EXPECT_EQ(names_in(dir.file("scratch")), std::vector<std::string>());
+    EXPECT_EQ(partials(dir), std::vector<std::string>());
+    if (c.status == 0) {
+      EXPECT_EQ(read_file(dir.file("said")).rfind("orbiform-export: wrote " + output + ": ", 0), 0u)
+          << read_file(dir.file("said"));
+      EXPECT_EQ(read_file(dir.file(output)), expected);
+    } else {
+      EXPECT_EQ(read_file(dir.file(output)), "an earlier export");
+      EXPECT_EQ(read_file(dir.file("out.mtl")), "earlier materials");
+    }
+  }
+}
+
+TEST(ExportFailureTest, AnObjAndItsMaterialsMoveIntoPlaceTogetherOrNotAtAll) {
+  struct pair_case {
+    const char* what;
+    std::vector<std::string> earlier_files, earlier_directories;
+    int status;
+    std::string said;                                       // for a failure
+    std::vector<std::pair<std::string, std::string>> kept;  // files and the bytes they keep
+    std::vector<std::string> absent;
+  };
+  const pair_case cases[] = {
+      {"the .mtl's place a directory, beside an earlier .obj",
+       {"x.obj"},
+       {"x.mtl"},
+       1,
+       "orbiform-export: cannot write x.mtl: Is a directory\n",
+       {{"x.obj", "earlier x.obj"}},
+       {}},
+      {"the .mtl's place a directory, no earlier .obj",
+       {},
+       {"x.mtl"},
+       1,
+       "orbiform-export: cannot write x.mtl: Is a directory\n",
+       {},
+       {"x.obj"}},
+      {"the .obj's place a directory, beside an earlier .mtl",
+       {"x.mtl"},
+       {"x.obj"},
+       1,
+       "orbiform-export: cannot write x.obj: Is a directory\n",
+       {{"x.mtl", "earlier x.mtl"}},
+       {}},
+      {"both earlier files replaced", {"x.obj", "x.mtl"}, {}, 0, "", {}, {}},
+  };
+  const std::string obj = exported("grids_plates_2x2.vo", "x.obj");
+  const std::string mtl = [] {
+    scratch_dir dir;
+    write_file(dir.file("in.vo"), golden("grids_plates_2x2.vo"));
+    EXPECT_EQ(run_export_in(dir, {"in.vo", "x.obj"}), 0);
+    return read_file(dir.file("x.mtl"));
+  }();
+  for (const pair_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch_dir dir;
+    write_file(dir.file("in.vo"), golden("grids_plates_2x2.vo"));
+    for (const std::string& name : c.earlier_files) write_file(dir.file(name), "earlier " + name);
+    for (const std::string& name : c.earlier_directories) std::filesystem::create_directory(dir.file(name));
+    EXPECT_EQ(run_export_in(dir, {"in.vo", "x.obj"}), c.status);
+    if (c.status == 0) {
+      EXPECT_EQ(read_file(dir.file("x.obj")), obj);
+      EXPECT_EQ(read_file(dir.file("x.mtl")), mtl);
+    } else {
+      EXPECT_EQ(read_file(dir.file("said")), c.said);
+    }
+    for (const auto& [name, bytes] : c.kept) EXPECT_EQ(read_file(dir.file(name)), bytes) << name;
+    for (const std::string& name : c.absent) EXPECT_FALSE(std::filesystem::exists(dir.file(name))) << name;
+    for (const std::string& name : c.earlier_directories)
+      EXPECT_TRUE(std::filesystem::is_directory(dir.file(name))) << name;
+    EXPECT_EQ(partials(dir), std::vector<std::string>());
+  }
+}
+
+TEST(ExportFailureTest, AFailedCloseIsAFailedWrite) {
+  if (cross_built()) GTEST_SKIP() << "the faults would be loaded into the emulator, not the exporter";
+  for (const char* format : {".pov", ".obj", ".stl", ".glb"}) {
+    SCOPED_TRACE(format);
+    scratch_dir dir;
+    write_file(dir.file("in.vo"), golden("spheres_smooth_4x4.vo"));
+    const std::string output = std::string("out") + format;
+    write_file(dir.file(output), "an earlier export");
+    EXPECT_EQ(run_export_in(dir, {"in.vo", output}, with_faults({"ORBIFORM_FAULT_FAIL_CLOSE=1"})), 1);
+    EXPECT_EQ(read_file(dir.file("said")),
+              "orbiform-export: cannot write " + output + ": Input/output error\n");
+    EXPECT_EQ(read_file(dir.file(output)), "an earlier export");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("out.mtl")));
+    EXPECT_EQ(partials(dir), std::vector<std::string>());
+  }
+}
+
+TEST(ExportFailureTest, AStandardOutputThatCannotBeWrittenIsAFailureThatKeepsTheOutput) {
+  struct output_case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::function<void()> standard_output;  // puts fd 1 somewhere
+    std::string said;
+  };
+  const auto full = [] {
+    const int fd = open("/dev/full", O_WRONLY);
+    dup2(fd, 1);
+    close(fd);
+  };
+  const auto closed_pipe = [] {
+    int ends[2];
+    if (pipe(ends) != 0) _exit(125);
+    close(ends[0]);
+    dup2(ends[1], 1);
+    close(ends[1]);
+    std::signal(SIGPIPE, SIG_DFL);  // as a shell starts a pipeline
+  };
+  const output_case cases[] = {
+      {"the summary on a full device",
+       {"in.vo", "out.stl"},
+       full,
+       "orbiform-export: cannot write to standard output: No space left on device\n"},
+      {"the summary to a reader that is gone",
+       {"in.vo", "out.obj"},
+       closed_pipe,
+       "orbiform-export: cannot write to standard output: Broken pipe\n"},
+      {"the version on a full device",
+       {"--version"},
+       full,
+       "orbiform-export: cannot write to standard output: No space left on device\n"},
+  };
+  for (const output_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    scratch_dir dir;
+    write_file(dir.file("in.vo"), golden("spheres_smooth_4x4.vo"));
+    EXPECT_EQ(run_export_in(dir, c.arguments, c.standard_output), 1);
+    EXPECT_EQ(read_file(dir.file("said")), c.said);
+    if (c.arguments.size() == 2) {
+      EXPECT_EQ(read_file(dir.file(c.arguments[1])), exported("spheres_smooth_4x4.vo", c.arguments[1]));
+    }
+    EXPECT_EQ(partials(dir), std::vector<std::string>());
+  }
+}
+
+TEST(ExportFailureTest, OutputNamesAsLongAsTheFileSystemTakesAreWritten) {
+  // The temporary name adds 17 characters to the output's, which it cuts short.
+  const long longest = pathconf("/tmp", _PC_NAME_MAX);
+  for (const char* format : {".stl", ".obj"}) {
+    for (const long length : {longest - 17, longest - 16, longest - 1, longest}) {
+      const std::string name = std::string(size_t(length) - 4, 'n') + format;
+      SCOPED_TRACE(std::string(format) + " " + std::to_string(length));
+      scratch_dir dir;
+      write_file(dir.file("in.vo"), golden("grids_plates_2x2.vo"));
+      EXPECT_EQ(run_export_in(dir, {"in.vo", name}), 0) << read_file(dir.file("said"));
+      std::string expected = exported("grids_plates_2x2.vo", "x" + std::string(format));
+      const size_t library = expected.find("mtllib x.mtl");
+      if (library != std::string::npos) expected.replace(library + 7, 1, name.substr(0, name.size() - 4));
+      EXPECT_EQ(read_file(dir.file(name)), expected);
+      EXPECT_EQ(partials(dir), std::vector<std::string>());
+    }
+  }
 }
 
 TEST(ExportFailureTest, TwoExportsToOneNameEachCommitAWholeFileOfTheirOwn) {

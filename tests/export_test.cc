@@ -258,6 +258,25 @@ TEST(ExportTest, AnExistingOutputIsReplaced) {
   }
 }
 
+TEST(ExportTest, AnObjWhoseMaterialsCannotMoveIntoPlaceLeavesBothEarlierFiles) {
+  // On every system: the earlier OBJ is put back, and nothing else is left.
+  scratch_dir dir;
+  write_file(dir.file("plates.vo"), golden("grids_plates_2x2.vo"));
+  write_file(dir.file("x.obj"), "an earlier export");
+  ASSERT_TRUE(std::filesystem::create_directory(dir.file("x.mtl")));
+  const command_result result = export_file(dir.file("plates.vo"), dir.file("x.obj"));
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.output.rfind("orbiform-export: cannot write " + dir.file("x.mtl") + ": ", 0), 0u)
+      << result.output;
+  EXPECT_EQ(read_file(dir.file("x.obj")), "an earlier export");
+  EXPECT_TRUE(std::filesystem::is_directory(dir.file("x.mtl")));
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"plates.vo", "x.mtl", "x.obj"}));
+}
+
 TEST(ExportTest, PovRayFramesTheWholeShapeInAWideAndATallPicture) {
   if (const std::string why = missing_program("povray", "povray"); !why.empty()) GTEST_SKIP() << why;
   for (const shape_run& shape : SHAPES) {

@@ -22,3 +22,5 @@ find_program(ORBIFORM_WINE NAMES wine64 wine PATHS /usr/lib/wine NO_CMAKE_FIND_R
 if(ORBIFORM_WINE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${ORBIFORM_WINE})
 endif()
+# Its server, which the tests hold for their whole run (cmake/wine_server.cmake).
+find_program(ORBIFORM_WINESERVER NAMES wineserver64 wineserver PATHS /usr/lib/wine NO_CMAKE_FIND_ROOT_PATH)

@@ -239,15 +239,24 @@ int export_file(const std::string& input, const std::string& output, const outpu
   if (!written) return cannot_write(output, why);
   pending_output materials_file(materials, 1);
   if (!materials.empty() && !write_materials(materials_file, why)) return cannot_write(materials, why);
-  // The materials move only once their OBJ is in place.
+  // Both files of an OBJ or neither: the materials move only once their OBJ is
+  // in place, which moves back where they cannot.
+  std::string failed = output, kept_as;
   defer_signals();
-  const bool committed = out_file.commit(why);
-  const bool materials_committed = !committed || materials.empty() || materials_file.commit(why);
+  const bool committed =
+      materials.empty() ? out_file.commit(why) : commit_pair(out_file, materials_file, failed, why, kept_as);
   out_file.release();
   materials_file.release();
+  if (committed) outputs_in_place();
   allow_signals();
-  if (!committed) return cannot_write(output, why);
-  if (!materials_committed) return cannot_write(materials, why);
+  if (!committed) {
+    cannot_write(failed, why);
+    if (!kept_as.empty()) {
+      std::fprintf(stderr, "orbiform-export: the earlier %s could not be put back; it is %s\n",
+                   output.c_str(), kept_as.c_str());
+    }
+    return 1;
+  }
   std::printf("orbiform-export: wrote %s: %s\n", output.c_str(), summary_sentence(result).c_str());
   return 0;
 }
@@ -357,11 +366,23 @@ int parse_and_export(int argc, char** argv) {
   return 1;
 }
 
+// What went to standard output, checked: an answer or a summary that cannot be
+// written is a failure of its own, the outputs kept.
+int with_output_checked(int status) {
+  errno = 0;
+  const bool flushed = std::fflush(stdout) == 0;
+  if (flushed && !std::ferror(stdout)) return status;
+  const int error = !flushed && errno != 0 ? errno : EIO;
+  std::clearerr(stdout);
+  std::fprintf(stderr, "orbiform-export: cannot write to standard output: %s\n", std::strerror(error));
+  return status == 0 ? 1 : status;
+}
+
 }  // namespace
 
 int export_command(int argc, char** argv) {
   try {
-    return parse_and_export(argc, argv);
+    return with_output_checked(parse_and_export(argc, argv));
   } catch (const usage_failure& failure) {
     std::fprintf(stderr, "orbiform-export: %s\nTry 'orbiform-export --help' for more information.\n",
                  failure.why.c_str());

@@ -9,5 +9,10 @@ int main(int argc, char** argv) {
   // ending the export without a word.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
+#ifdef SIGPIPE
+  // A summary sent to a reader that is gone is a failed write, said on standard
+  // error, not a signal that ends an export already in place.
+  std::signal(SIGPIPE, SIG_IGN);
+#endif
   return export_command(argc, argv);
 }

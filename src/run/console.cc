@@ -3,8 +3,10 @@
 // terminal the terminal side takes a key itself, and the buffer is empty then.
 #include "run/console.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "run/terminal.h"
 
@@ -15,6 +17,13 @@ bool input_ended = false;
 char input[4096];
 size_t input_next = 0;
 size_t input_end = 0;
+int output_error = 0;  // the errno of the first write to standard output that failed
+
+// Hands on what is shown, keeping the first failure's reason.
+void show_now() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 && output_error == 0) output_error = errno != 0 ? errno : EIO;
+}
 
 // The next byte of standard input, or EOF.
 int next_byte() {
@@ -45,7 +54,15 @@ void console_start() { at_terminal = terminal_attach(); }
 
 void console_write(const char* text) {
   std::fputs(text, stdout);
-  std::fflush(stdout);
+  show_now();
+}
+
+int console_end_status() {
+  show_now();
+  if (output_error == 0 && std::ferror(stdout)) output_error = EIO;
+  if (output_error == 0) return 0;
+  std::fprintf(stderr, "orbiform: cannot write to standard output: %s\n", std::strerror(output_error));
+  return 1;
 }
 
 void console_read_line(char* line, size_t size) {
@@ -74,7 +91,7 @@ int console_read_key(bool echo) {
   if (key == EOF) stop_at_end_of_input();
   if (echo && key != NO_CHARACTER_KEY) {
     std::putchar(key);
-    std::fflush(stdout);
+    show_now();
   }
   return key;
 }

@@ -14,6 +14,10 @@ void console_start();
 
 void console_write(const char* text);
 
+// The end of a run that completed: 0 when everything shown reached standard
+// output, else 1 with the reason of the first failed write on standard error.
+int console_end_status();
+
 // Reads one line without its line end into line, keeping at most size - 1 bytes and
 // dropping the rest of a longer line. At end of input the line is empty, now and
 // at every later read.

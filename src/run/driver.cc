@@ -58,5 +58,5 @@ int run_orbiform(int argc, char** argv) {
   std::printf("\n\n  Total # spheres generated  = %lld", static_cast<long long>(run.sphere_count));
   std::printf("\n  Total # cones or polygons = %lld", static_cast<long long>(run.cone_polygon_count));
   console_write("\n\n  Thank You for using ORBIFORM.\n\n");
-  return 0;
+  return console_end_status();
 }

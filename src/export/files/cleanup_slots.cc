@@ -11,10 +11,12 @@
 namespace {
 char held_path[CLEANUP_SLOTS][4096];
 std::atomic<bool> held[CLEANUP_SLOTS];
+std::atomic<bool> done{false};
 }  // namespace
 
 void hold_for_cleanup(int slot, const std::string& path) {
   install_cleanup_handler();
+  done.store(false);
   held[slot].store(false);
   if (path.size() >= sizeof held_path[slot]) return;  // longer than any path the system takes
   std::memcpy(held_path[slot], path.c_str(), path.size() + 1);
@@ -28,3 +30,7 @@ void remove_held_paths(void (*remove)(const char* path)) {
     if (held[slot].load()) remove(held_path[slot]);
   }
 }
+
+void outputs_in_place() { done.store(true); }
+
+bool run_is_done() { return done.load(); }

@@ -7,3 +7,7 @@ void install_cleanup_handler();
 
 // For the handler: remove(path) for each path held now. Safe in a signal handler.
 void remove_held_paths(void (*remove)(const char* path));
+
+// Whether the run's outputs are in place, so that a signal no longer ends it.
+// Safe in a signal handler.
+bool run_is_done();

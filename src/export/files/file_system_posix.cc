@@ -1,10 +1,11 @@
-// POSIX: open(2) with O_EXCL and O_NOFOLLOW, rename(2), statvfs(3), and signal
-// handlers that unlink what they hold.
+// POSIX: open(2) with O_EXCL and O_NOFOLLOW, rename(2), link(2), statvfs(3), and
+// signal handlers that unlink what they hold.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -49,6 +50,38 @@ bool replace_file(const std::string& from, const std::string& to, std::string& w
   return false;
 }
 
+bool set_aside(const std::string& place, const std::string& aside, bool& had_one, bool& name_taken,
+               std::string& why) {
+  had_one = true;
+  name_taken = false;
+  if (link(place.c_str(), aside.c_str()) == 0) return true;
+  const int link_error = errno;
+  if (link_error == EEXIST) {
+    name_taken = true;
+    why = std::strerror(link_error);
+    return false;
+  }
+  struct stat status;
+  if (lstat(place.c_str(), &status) != 0) {
+    had_one = false;
+    if (errno == ENOENT) return true;
+    why = std::strerror(errno);
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    had_one = false;  // no file replaces a directory: its rename will say so
+    return true;
+  }
+  if (std::rename(place.c_str(), aside.c_str()) == 0) return true;  // no second names here
+  why = std::strerror(link_error);
+  return false;
+}
+
+size_t longest_name(const std::string& directory) {
+  const long most = pathconf(directory.c_str(), _PC_NAME_MAX);
+  return most > 0 ? size_t(most) : 255;
+}
+
 void remove_file(const std::string& path) { unlink(path.c_str()); }
 
 bool free_bytes(const std::string& directory, uint64_t& bytes) {
@@ -62,13 +95,17 @@ std::FILE* open_scratch_file(std::string& why) {
   const char* directory = std::getenv("TMPDIR");
   std::string path = directory != nullptr && *directory != '\0' ? directory : "/tmp";
   path += "/orbiform-export-XXXXXX";
+  // Unlinked at once, before any signal can end the run: the file lives while it
+  // is open and leaves nothing behind.
+  defer_signals();
   const int fd = mkostemp(&path[0], O_CLOEXEC);
+  const int error = errno;
+  if (fd >= 0) unlink(path.c_str());
+  allow_signals();
   if (fd < 0) {
-    why = path.substr(0, path.rfind('/')) + ": " + std::strerror(errno);
+    why = path.substr(0, path.rfind('/')) + ": " + std::strerror(error);
     return nullptr;
   }
-  // Unlinked at once: the file lives while it is open and leaves nothing behind.
-  unlink(path.c_str());
   std::FILE* file = fdopen(fd, "w+b");
   if (file == nullptr) {
     why = std::strerror(errno);
@@ -79,12 +116,28 @@ std::FILE* open_scratch_file(std::string& why) {
 
 namespace {
 
-constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int CLEANUP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+
+// Who may touch the held files: a thread that deferred the signals while it makes
+// or moves them, or the handler as the run ends. A thread holds it with the
+// signals blocked on itself, so the handler only ever waits for another thread.
+enum : int { FREE, DEFERRED, ENDING };
+std::atomic<int> moving{FREE};
+
+void take_moving(int who) {
+  int expected = FREE;
+  while (!moving.compare_exchange_weak(expected, who)) expected = FREE;
+}
 
 void unlink_path(const char* path) { unlink(path); }
 
 // May run on any thread at any moment.
 void remove_held_and_end(int signal_number) {
+  take_moving(ENDING);
+  if (run_is_done()) {
+    moving.store(FREE);
+    return;
+  }
   erase_progress_line();
   remove_held_paths(unlink_path);
   // Ends the process as the signal would have, once this handler returns.
@@ -102,6 +155,7 @@ void install_cleanup_handler() {
     struct sigaction action, before;
     std::memset(&action, 0, sizeof action);
     action.sa_handler = remove_held_and_end;
+    action.sa_flags = SA_RESTART;  // a run that is done goes on writing its summary
     sigemptyset(&action.sa_mask);
     for (const int other : CLEANUP_SIGNALS) sigaddset(&action.sa_mask, other);
     if (sigaction(signal_number, nullptr, &before) == 0 && before.sa_handler == SIG_IGN) continue;  // nohup
@@ -123,9 +177,11 @@ sigset_t cleanup_signals() {
 void defer_signals() {
   const sigset_t set = cleanup_signals();
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
+  take_moving(DEFERRED);
 }
 
 void allow_signals() {
+  moving.store(FREE);
   const sigset_t set = cleanup_signals();
   pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }

@@ -85,6 +85,36 @@ bool replace_file(const std::string& from, const std::string& to, std::string& w
   return false;
 }
 
+bool set_aside(const std::string& place, const std::string& aside, bool& had_one, bool& name_taken,
+               std::string& why) {
+  had_one = true;
+  name_taken = false;
+  if (CreateHardLinkA(aside.c_str(), place.c_str(), nullptr)) return true;
+  const DWORD link_error = GetLastError();
+  if (link_error == ERROR_ALREADY_EXISTS || link_error == ERROR_FILE_EXISTS) {
+    name_taken = true;
+    why = system_reason(link_error);
+    return false;
+  }
+  const DWORD attributes = GetFileAttributesA(place.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) {
+    had_one = false;
+    const DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return true;
+    why = system_reason(code);
+    return false;
+  }
+  if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+    had_one = false;  // no file replaces a directory: its move will say so
+    return true;
+  }
+  if (MoveFileExA(place.c_str(), aside.c_str(), 0)) return true;  // no second names here
+  why = system_reason(link_error);
+  return false;
+}
+
+size_t longest_name(const std::string&) { return 255; }
+
 void remove_file(const std::string& path) { DeleteFileA(path.c_str()); }
 
 bool free_bytes(const std::string& directory, uint64_t& bytes) {
@@ -105,8 +135,11 @@ std::FILE* open_scratch_file(std::string& why) {
     chosen = directory;
   }
   char name[MAX_PATH + 1];
+  // Deleted on close from before any console event can end the run.
+  defer_signals();
   if (GetTempFileNameA(chosen, "oex", 0, name) == 0) {
     why = std::string(chosen) + ": " + system_reason(GetLastError());
+    allow_signals();
     return nullptr;
   }
   const HANDLE handle = CreateFileA(name, GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
@@ -114,9 +147,9 @@ std::FILE* open_scratch_file(std::string& why) {
   if (handle == INVALID_HANDLE_VALUE) {
     why = system_reason(GetLastError());
     DeleteFileA(name);
-    return nullptr;
   }
-  return stream_of(handle, "w+b", why);
+  allow_signals();
+  return handle == INVALID_HANDLE_VALUE ? nullptr : stream_of(handle, "w+b", why);
 }
 
 namespace {
@@ -130,6 +163,10 @@ BOOL WINAPI remove_held(DWORD event) {
   if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT && event != CTRL_CLOSE_EVENT) return FALSE;
   erase_progress_line();
   EnterCriticalSection(&moving);
+  if (run_is_done() && event != CTRL_CLOSE_EVENT) {
+    LeaveCriticalSection(&moving);
+    return TRUE;  // the outputs are in place: the run ends as done
+  }
   remove_held_paths(delete_path);
   return FALSE;  // the default handler ends the process, the section still held
 }

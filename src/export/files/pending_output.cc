@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <random>
 
 #include "export/files/file_system.h"
@@ -27,7 +28,25 @@ std::string random_suffix() {
   return digits;
 }
 
+constexpr size_t ADDED = sizeof ".XXXXXXXX.partial" - 1;
+
+// The part of name that fits most bytes, cut where a UTF-8 character begins.
+std::string cut_to(const std::string& name, size_t most) {
+  if (name.size() <= most) return name;
+  size_t end = most;
+  while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+  return name.substr(0, end);
+}
+
 }  // namespace
+
+std::string pending_output::name_beside() const {
+  const std::filesystem::path path(place_);
+  const std::string file = path.filename().string();
+  const std::string directory = place_.substr(0, place_.size() - file.size());
+  const size_t most = longest_name(directory.empty() ? "." : directory);
+  return directory + cut_to(file, most > ADDED ? most - ADDED : 1) + "." + random_suffix() + ".partial";
+}
 
 pending_output::~pending_output() {
   if (file_ != nullptr) std::fclose(file_);
@@ -37,7 +56,7 @@ pending_output::~pending_output() {
 
 bool pending_output::create(std::string& why) {
   for (int attempt = 0; attempt < 100; ++attempt) {
-    const std::string name = place_ + "." + random_suffix() + ".partial";
+    const std::string name = name_beside();
     bool taken = false;
     // Held for cleanup from the moment it exists.
     defer_signals();
@@ -71,4 +90,34 @@ bool pending_output::commit(std::string& why) {
 
 void pending_output::release() {
   if (!temporary_.empty()) release_from_cleanup(slot_);
+}
+
+bool commit_pair(pending_output& first, pending_output& second, std::string& failed, std::string& why,
+                 std::string& kept_as) {
+  failed = first.place();
+  kept_as.clear();
+  std::string aside, undo_why;
+  bool had_one = false, taken = true;
+  for (int attempt = 0; attempt < 100 && taken; ++attempt) {
+    aside = first.name_beside();
+    if (!set_aside(first.place(), aside, had_one, taken, why) && !taken) return false;
+  }
+  if (taken) return false;
+  if (!first.commit(why)) {
+    // Moved aside where it could not be linked: back again. A second name of the
+    // file still in place stays after the move, and goes.
+    if (had_one && replace_file(aside, first.place(), undo_why)) remove_file(aside);
+    return false;
+  }
+  if (second.commit(why)) {
+    if (had_one) remove_file(aside);
+    return true;
+  }
+  failed = second.place();
+  if (!had_one) {
+    remove_file(first.place());
+  } else if (!replace_file(aside, first.place(), undo_why)) {
+    kept_as = aside;
+  }
+  return false;
 }

@@ -16,7 +16,8 @@ class pending_output {
   pending_output(const pending_output&) = delete;
   pending_output& operator=(const pending_output&) = delete;
 
-  // Creates the temporary file: PLACE.XXXXXXXX.partial, new, in place's directory.
+  // Creates the temporary file: PLACE.XXXXXXXX.partial, new, in place's directory,
+  // PLACE's name cut short where the whole would be too long for the directory.
   bool create(std::string& why);
   std::FILE* file() const { return file_; }
   // Flushes and closes the file; false with why when either fails.
@@ -26,6 +27,8 @@ class pending_output {
   // Forgets the file's cleanup once all its run's outputs are in place.
   void release();
   const std::string& place() const { return place_; }
+  // A new name beside place, as the temporary file's is made.
+  std::string name_beside() const;
 
  private:
   std::string place_, temporary_;
@@ -33,3 +36,11 @@ class pending_output {
   std::FILE* file_ = nullptr;
   bool committed_ = false;
 };
+
+// Moves first, then second, into place, both or neither: where second cannot
+// move, first's earlier file is put back (or first's new one removed where there
+// was none). Call with the signals deferred. False with the output that failed
+// in failed and why; kept_as names first's earlier file where it could not be put
+// back, and is empty otherwise.
+bool commit_pair(pending_output& first, pending_output& second, std::string& failed, std::string& why,
+                 std::string& kept_as);
