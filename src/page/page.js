@@ -1,0 +1,449 @@
+// The page: the tool's dialogue in the console pane, its answers kept in the
+// address, and at the run's end the shape in the exporter's own viewer page and
+// every export to download, each made by the exporter in a worker.
+'use strict';
+
+const NO_CHARACTER_KEY = 256;  // run/console.h: a key that sends no character
+const ENTER = 10;
+const BACKSPACE = 8;
+// The largest sphere.vo a run may make here: the file is held in memory by the
+// tool's worker, then by the page and by each export's worker.
+const MOST_FILE_BYTES = 640 * 1024 * 1024;
+
+const $ = (id) => document.getElementById(id);
+const consolePre = $('console');
+const consoleText = $('console-text');
+const consoleLine = $('console-line');
+const utf8 = new TextEncoder();
+
+function workerUrl(...scriptIds) {
+  const text = scriptIds.map((id) => $(id).textContent).join('\n;\n');
+  return URL.createObjectURL(new Blob([text], { type: 'text/javascript' }));
+}
+const toolWorkerUrl = workerUrl('tool-worker', 'tool-module');
+const exportWorkerUrl = workerUrl('export-worker', 'export-module');
+
+// ---- The answers as an address: "#-CT-XT:g4,0,1,4,1,2,0.5,10,1_2_3," ----
+// A line's end is ",", a space "_"; letters, digits, ".", "+" and "-" are
+// themselves and every other byte is %XX, so the bytes come back exactly.
+
+function encodeAnswers(bytes) {
+  let text = '';
+  for (const b of bytes) {
+    const c = String.fromCharCode(b);
+    if (b === ENTER) text += ',';
+    else if (b === 32) text += '_';
+    else if (/[A-Za-z0-9.+-]/.test(c)) text += c;
+    else text += '%' + b.toString(16).toUpperCase().padStart(2, '0');
+  }
+  return text;
+}
+
+function decodeAnswers(text) {
+  const bytes = [];
+  for (let i = 0; i < text.length; ++i) {
+    const c = text[i];
+    if (c === ',') bytes.push(ENTER);
+    else if (c === '_') bytes.push(32);
+    else if (c === '%' && /^[0-9A-Fa-f]{2}$/.test(text.substr(i + 1, 2))) {
+      bytes.push(parseInt(text.substr(i + 1, 2), 16));
+      i += 2;
+    } else bytes.push(...utf8.encode(c));
+  }
+  return bytes;
+}
+
+function addressOf(options, bytes) {
+  const words = [];
+  if (options.ct) words.push('-CT');
+  if (options.xt) words.push('-XT');
+  return '#' + (words.length ? words.join('') + ':' : '') + encodeAnswers(bytes);
+}
+
+function parseAddress(hash) {
+  let text = hash.replace(/^#/, '');
+  const options = { ct: false, xt: false };
+  const colon = text.indexOf(':');
+  if (colon >= 0) {
+    const words = text.slice(0, colon).toUpperCase();
+    options.ct = words.includes('-CT');
+    options.xt = words.includes('-XT');
+    text = text.slice(colon + 1);
+  }
+  return { options, bytes: decodeAnswers(text) };
+}
+
+// ---- The size of a run, before it starts ----
+// From the answers as the tool reads them (whole numbers wrap at 16 bits): the
+// records it will write, each at most RECORD_BYTES long in the scene dialect, a
+// CTDS line at most CTDS_BYTES (both measured on the longest records the tool
+// writes, negative offsets and large radii, with some room).
+const RECORD_BYTES = 240;
+const CTDS_BYTES = 60;
+
+function int16Of(line) {
+  const m = /^\s*([+-]?\d+)/.exec(line);
+  if (!m) return 0;
+  let v = Number(BigInt.asIntN(16, BigInt(m[1].length > 30 ? m[1].slice(0, 30) : m[1])));
+  return v;
+}
+
+// The records a run makes, from the menu key and the lines answered; null while
+// the answers are not enough to say.
+function recordsOf(menu, lines, options) {
+  const n = lines.map(int16Of);
+  const count = (v) => Math.max(v, 0) + 1;
+  if (menu === 's') {
+    if (lines.length < 2) return null;
+    return 2 * count(n[0]) * count(n[1]);
+  }
+  if (menu === 'g') {
+    const rows = options.xt ? [n[0], n[1], n[2]] : [n[0]];
+    const cols = options.xt ? [n[3], n[4], n[5]] : [n[1]];
+    if (lines.length < (options.xt ? 6 : 2)) return null;
+    const span = (v) => (options.xt ? Math.abs(v[2] - v[1]) + 1 : count(v[0]));
+    return 3 * span(rows) * span(cols);
+  }
+  if (menu === 'p') {
+    if (lines.length < 2) return null;
+    return 2 * count(Number(BigInt.asIntN(16, BigInt(n[0] * n[1]))));
+  }
+  return null;
+}
+
+// ---- One run of the tool ----
+
+let run = null;
+
+function currentOptions() {
+  return { ct: $('option-ct').checked, xt: $('option-xt').checked };
+}
+
+function showText(text, fd) {
+  if (fd === 2) {
+    const span = document.createElement('span');
+    span.className = 'err';
+    span.textContent = text;
+    consoleText.appendChild(span);
+  } else {
+    consoleText.appendChild(document.createTextNode(text));
+  }
+  consolePre.scrollTop = consolePre.scrollHeight;
+}
+
+function startRun(answers) {
+  if (run) run.worker.terminate();
+  const options = currentOptions();
+  consoleText.textContent = '';
+  consoleLine.textContent = '';
+  resetResult();
+  const worker = new Worker(toolWorkerUrl);
+  run = {
+    worker,
+    options,
+    keys: answers.map((b) => ({ code: b, bytes: [b] })),
+    read: null,
+    line: [],  // the line being edited: the bytes of each character
+    rest: null,  // the bytes of a long line past what a read took
+    given: [],  // the bytes the tool has read, for the address
+    menu: null,
+    lines: [],
+    out: { 1: new TextDecoder(), 2: new TextDecoder() },
+    lastAnswerAt: 0,
+    ended: false,
+  };
+  const args = [];
+  if (options.ct) args.push('-CT');
+  if (options.xt) args.push('-XT');
+  const thisRun = run;
+  worker.onmessage = (event) => onToolMessage(thisRun, event.data);
+  worker.postMessage({ type: 'start', args });
+  history.replaceState(null, '', addressOf(options, []));
+  consolePre.focus();
+}
+
+function onToolMessage(r, message) {
+  if (r !== run) return;
+  if (message.type === 'out') {
+    showText(r.out[message.fd].decode(message.bytes, { stream: true }), message.fd);
+  } else if (message.type === 'read') {
+    r.read = message;
+    pump(r);
+  } else if (message.type === 'exit') {
+    r.ended = true;
+    r.read = null;
+    consoleLine.textContent = '';
+    runEnded(r, message.status, message.file);
+  } else if (message.type === 'failed') {
+    r.ended = true;
+    showText('\n[the page could not run the tool: ' + message.why + ']\n', 2);
+  }
+}
+
+function answer(r, value) {
+  r.read = null;
+  r.lastAnswerAt = performance.now();
+  r.worker.postMessage({ type: 'answer', value });
+  history.replaceState(null, '', addressOf(r.options, r.given));
+}
+
+// Hands the waiting read what the keys typed so far give it.
+function pump(r) {
+  while (r.read) {
+    if (r.read.kind === 'line' && r.rest) {
+      giveLine(r, r.rest);
+      continue;
+    }
+    if (r.keys.length === 0) return;
+    const key = r.keys.shift();
+    if (r.read.kind === 'key') {
+      const code = key.code === BACKSPACE && !key.bytes ? 127 : key.code;
+      if (code < NO_CHARACTER_KEY) r.given.push(code);
+      if (r.menu === null && code < NO_CHARACTER_KEY && 'SGPsgp'.includes(String.fromCharCode(code))) {
+        r.menu = String.fromCharCode(code).toLowerCase();
+      }
+      answer(r, code);
+    } else if (key.code === ENTER) {
+      const bytes = Uint8Array.from([...r.line.flat(), ENTER]);
+      r.line = [];
+      consoleLine.textContent = '';
+      const text = new TextDecoder().decode(bytes);
+      showText(text, 1);
+      r.given.push(...bytes);
+      r.lines.push(text.slice(0, -1));
+      const records = recordsOf(r.menu, r.lines, r.options);
+      const needed = records === null ? 0 : records * (r.options.ct ? CTDS_BYTES : RECORD_BYTES);
+      if (needed > MOST_FILE_BYTES) {
+        refuse(r, needed);
+        return;
+      }
+      giveLine(r, bytes);
+    } else if (key.code === BACKSPACE && !key.bytes) {
+      r.line.pop();
+      consoleLine.textContent = new TextDecoder().decode(Uint8Array.from(r.line.flat()));
+    } else if (key.bytes || key.code < NO_CHARACTER_KEY || key.text) {
+      r.line.push(key.bytes || [...utf8.encode(key.text || String.fromCharCode(key.code))]);
+      consoleLine.textContent = new TextDecoder().decode(Uint8Array.from(r.line.flat()));
+    }
+  }
+}
+
+function giveLine(r, bytes) {
+  const size = r.read.size;
+  r.rest = bytes.length > size ? bytes.subarray(size) : null;
+  answer(r, bytes.subarray(0, size));
+}
+
+function refuse(r, needed) {
+  r.worker.terminate();
+  r.ended = true;
+  const mb = (n) => (n / 1e6).toFixed(0) + ' MB';
+  showText(`\nThis run is too large for the page: its sphere.vo could take up to ${mb(needed)}` +
+    ` (${r.options.ct ? CTDS_BYTES : RECORD_BYTES} bytes for each of its records at most), and the page` +
+    ` holds ${mb(MOST_FILE_BYTES)}. Make it smaller, or run the tool itself.\n`, 2);
+}
+
+// ---- Keys ----
+
+function keyOf(event) {
+  if (event.ctrlKey || event.metaKey || (event.altKey && event.key.length !== 1)) return null;
+  if (event.key === 'Enter') return { code: ENTER };
+  if (event.key === 'Backspace') return { code: BACKSPACE };
+  if (event.key === 'Tab') return { code: 9 };
+  if (event.key.length === 1 || [...event.key].length === 1) {
+    const code = event.key.codePointAt(0);
+    return code < 128 ? { code } : { code: NO_CHARACTER_KEY, text: event.key };
+  }
+  if (['Shift', 'Control', 'Alt', 'Meta', 'CapsLock', 'NumLock', 'ScrollLock', 'AltGraph', 'Dead',
+    'Unidentified', 'Process', 'Compose'].includes(event.key)) return null;
+  return { code: NO_CHARACTER_KEY };
+}
+
+document.addEventListener('keydown', (event) => {
+  const target = event.target;
+  if (target instanceof HTMLInputElement || target instanceof HTMLButtonElement) {
+    if (event.key !== 'Enter' && event.key !== ' ' && event.key !== 'Tab') consolePre.focus();
+    else return;
+  }
+  const key = keyOf(event);
+  if (!key || !run || run.ended) return;
+  event.preventDefault();
+  run.keys.push(key);
+  pump(run);
+});
+
+consolePre.addEventListener('paste', (event) => {
+  if (!run || run.ended) return;
+  event.preventDefault();
+  const text = event.clipboardData.getData('text').replace(/\r\n?/g, '\n');
+  for (const c of text) run.keys.push(c === '\n' ? { code: ENTER } : { code: c.codePointAt(0) < 128 ? c.codePointAt(0) : NO_CHARACTER_KEY, text: c });
+  pump(run);
+});
+
+for (const id of ['option-ct', 'option-xt']) {
+  $(id).addEventListener('change', () => startRun([]));
+}
+$('new-run').addEventListener('click', () => startRun([]));
+
+// ---- The run's end: the shape, the totals, the files ----
+
+function resetResult() {
+  $('result').hidden = true;
+  $('stop-note').hidden = true;
+  $('downloads').textContent = '';
+  $('export-progress').hidden = true;
+  const box = $('viewer-box');
+  box.textContent = '';
+  const note = document.createElement('p');
+  note.id = 'viewer-note';
+  note.textContent = 'The shape appears here when the run ends.';
+  box.appendChild(note);
+  exportQueue.length = 0;
+  if (exporting) exporting.worker.terminate();
+  exporting = null;
+}
+
+function saveFile(name, bytes) {
+  const url = URL.createObjectURL(new Blob([bytes], { type: 'application/octet-stream' }));
+  const a = document.createElement('a');
+  a.href = url;
+  a.download = name;
+  a.textContent = `${name} (${sizeText(bytes.length)})`;
+  return a;
+}
+
+function sizeText(n) {
+  if (n < 1e3) return n + ' bytes';
+  if (n < 1e6) return (n / 1e3).toFixed(1) + ' kB';
+  return (n / 1e6).toFixed(1) + ' MB';
+}
+
+const EXPORTS = [
+  { label: '.glb', output: 'shape.glb', options: [] },
+  { label: '.glb instanced', output: 'shape_instanced.glb', options: ['--instances'] },
+  { label: '.stl', output: 'shape.stl', options: [] },
+  { label: '.obj + .mtl', output: 'shape.obj', options: [] },
+  { label: '.ply', output: 'shape.ply', options: [] },
+  { label: '.pov', output: 'shape.pov', options: [] },
+  { label: '.html', output: 'shape.html', options: [] },
+];
+
+function runEnded(r, status, file) {
+  const text = consoleText.textContent;
+  const spheres = /Total # spheres generated\s*=\s*(-?\d+)/.exec(text);
+  const cones = /Total # cones or polygons\s*=\s*(-?\d+)/.exec(text);
+  $('result').hidden = false;
+  $('totals').textContent = spheres
+    ? `${spheres[1]} spheres, ${cones ? cones[1] : 0} cones or polygons` + (file ? `; sphere.vo is ${sizeText(file.length)}` : '')
+    : `The run ended with status ${status}` + (file ? `; it left a sphere.vo of ${sizeText(file.length)}` : '; it left no sphere.vo');
+  if (status !== 0) {
+    const errors = [...consoleText.querySelectorAll('.err')].map((e) => e.textContent).join('');
+    $('stop-note').hidden = false;
+    $('stop-note').textContent = errors.trim();
+  }
+  document.body.dataset.runStatus = String(status);
+  if (!file) return;
+  const downloads = $('downloads');
+  const vo = saveFile('sphere.vo', file);
+  vo.id = 'download-vo';
+  downloads.appendChild(vo);
+  if (status !== 0 || file.length === 0) return;
+  for (const e of EXPORTS) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.textContent = e.label;
+    button.dataset.output = e.output;
+    button.addEventListener('click', () => {
+      button.disabled = true;
+      exportFile(file, e, (result) => {
+        button.disabled = false;
+        for (const f of result.files) {
+          const a = saveFile(f.name, f.bytes);
+          button.after(a);
+          a.click();
+        }
+        if (result.status !== 0) showExportFailure(e, result);
+      });
+    });
+    downloads.appendChild(button);
+  }
+  exportFile(file, EXPORTS[EXPORTS.length - 1], (result) => {
+    if (result.status !== 0 || result.files.length === 0) {
+      showExportFailure(EXPORTS[EXPORTS.length - 1], result);
+      return;
+    }
+    showViewer(r, result.files[0].bytes);
+  });
+  consolePre.focus();
+}
+
+function showExportFailure(e, result) {
+  $('stop-note').hidden = false;
+  $('stop-note').textContent = `${e.output}: ` + result.messages.join('\n');
+}
+
+// The viewer in a frame of the page's own origin (srcdoc), so that the page sees
+// it say that its first frame is drawn.
+function showViewer(r, bytes) {
+  const box = $('viewer-box');
+  box.textContent = '';
+  const frame = document.createElement('iframe');
+  frame.title = 'The shape';
+  frame.srcdoc = new TextDecoder().decode(bytes);
+  const watch = () => {
+    const view = frame.contentWindow;
+    if (view && view.orbiformFirstFrame !== undefined) {
+      const at = view.performance.timeOrigin + view.orbiformFirstFrame;
+      document.body.dataset.answerToFrameMs = String(Math.round(at - (performance.timeOrigin + r.lastAnswerAt)));
+      document.body.dataset.viewer = 'ready';
+    } else if (view && view.document.body && view.document.body.dataset.state === 'failed') {
+      document.body.dataset.viewer = 'failed';
+    } else {
+      requestAnimationFrame(watch);
+    }
+  };
+  requestAnimationFrame(watch);
+  box.appendChild(frame);
+}
+
+// One export at a time, each in a worker of its own that ends with it.
+const exportQueue = [];
+let exporting = null;
+
+function exportFile(file, e, done) {
+  exportQueue.push({ file, e, done });
+  if (!exporting) nextExport();
+}
+
+function nextExport() {
+  const job = exportQueue.shift();
+  const progress = $('export-progress');
+  if (!job) {
+    exporting = null;
+    progress.hidden = true;
+    return;
+  }
+  const worker = new Worker(exportWorkerUrl);
+  exporting = { worker };
+  progress.hidden = false;
+  progress.querySelector('progress').value = 0;
+  progress.querySelector('span').textContent = `making ${job.e.output}`;
+  worker.onmessage = (event) => {
+    const m = event.data;
+    if (m.type === 'progress') {
+      progress.querySelector('progress').value = m.percent;
+      progress.querySelector('span').textContent = `making ${job.e.output}: reading sphere.vo, pass ${m.pass}, ${m.percent}%`;
+    } else if (m.type === 'done') {
+      worker.terminate();
+      job.done(m);
+      nextExport();
+    }
+  };
+  worker.postMessage({ input: job.file, output: job.e.output, options: job.e.options });
+}
+
+// ---- Start: the answers in the address, if any, typed for the run ----
+const start = parseAddress(location.hash);
+$('option-ct').checked = start.options.ct;
+$('option-xt').checked = start.options.xt;
+startRun(start.bytes);
