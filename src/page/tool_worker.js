@@ -72,13 +72,15 @@ function startTool(args) {
   }).then((module) => {
     tool = module;
     // main through ccall, whose promise holds what main returns once the last of
-    // its suspended reads has gone on; an exit() inside ends it through onExit.
+    // its suspended reads has gone on, or is refused with the status of an exit()
+    // called after a read (onExit is for one before any).
     const words = ['orbiform', ...args];
     const argv = module._malloc(4 * (words.length + 1));
     words.forEach((word, i) => module.setValue(argv + 4 * i, module.allocateUTF8(word), 'i32'));
     module.setValue(argv + 4 * words.length, 0, 'i32');
     module.ccall('main', 'number', ['number', 'number'], [words.length, argv], { async: true }).then(end, (error) => {
-      if (!(error && error.name === 'ExitStatus')) postMessage({ type: 'failed', why: String(error) });
+      if (error && error.name === 'ExitStatus') end(error.status);
+      else postMessage({ type: 'failed', why: String(error) });
     });
   });
 }
