@@ -7,8 +7,8 @@ const NO_CHARACTER_KEY = 256;  // run/console.h: a key that sends no character
 const ENTER = 10;
 const BACKSPACE = 8;
 // The largest sphere.vo a run may make here: the file is held in memory by the
-// tool's worker, then by the page and by each export's worker.
-const MOST_FILE_BYTES = 640 * 1024 * 1024;
+// tool's worker, then by the page and by each export's worker (a copy each).
+const MOST_FILE_BYTES = 640e6;
 
 const $ = (id) => document.getElementById(id);
 const consolePre = $('console');
@@ -74,41 +74,64 @@ function parseAddress(hash) {
 }
 
 // ---- The size of a run, before it starts ----
-// From the answers as the tool reads them (whole numbers wrap at 16 bits): the
-// records it will write, each at most RECORD_BYTES long in the scene dialect, a
-// CTDS line at most CTDS_BYTES (both measured on the longest records the tool
-// writes, negative offsets and large radii, with some room).
-const RECORD_BYTES = 240;
-const CTDS_BYTES = 60;
+// From the answers as the tool reads them (its counts are 16-bit): the records
+// the run will write, and the bytes of each in the dialect, whose numbers are
+// fixed with three decimals, as wide as the largest coordinate can be (the
+// radii and the offset added up). Answers not given yet count as their largest
+// case (smooth, bars) and as small numbers; the estimate is made again at
+// every answer, so the last one before the run is made with all of them.
 
 function int16Of(line) {
   const m = /^\s*([+-]?\d+)/.exec(line);
-  if (!m) return 0;
-  let v = Number(BigInt.asIntN(16, BigInt(m[1].length > 30 ? m[1].slice(0, 30) : m[1])));
-  return v;
+  return m ? Number(BigInt.asIntN(16, BigInt(m[1].slice(0, 40)))) : 0;
 }
 
-// The records a run makes, from the menu key and the lines answered; null while
-// the answers are not enough to say.
-function recordsOf(menu, lines, options) {
-  const n = lines.map(int16Of);
-  const count = (v) => Math.max(v, 0) + 1;
-  if (menu === 's') {
-    if (lines.length < 2) return null;
-    return 2 * count(n[0]) * count(n[1]);
+function magnitudeOf(lines) {
+  let most = 0;
+  for (const line of lines) {
+    for (const word of line.trim().split(/\s+/)) {
+      const v = Math.abs(parseFloat(word));
+      if (Number.isFinite(v)) most = Math.max(most, Math.min(v, 3.4028235e38));
+    }
   }
-  if (menu === 'g') {
-    const rows = options.xt ? [n[0], n[1], n[2]] : [n[0]];
-    const cols = options.xt ? [n[3], n[4], n[5]] : [n[1]];
-    if (lines.length < (options.xt ? 6 : 2)) return null;
-    const span = (v) => (options.xt ? Math.abs(v[2] - v[1]) + 1 : count(v[0]));
-    return 3 * span(rows) * span(cols);
+  return most;
+}
+
+// Bytes and records of the run so far answered, or null before its counts.
+function estimateOf(r) {
+  const n = r.lines.map(int16Of);
+  const extended = r.options.xt;
+  let spheres, cones, plates = 0, numbers;
+  const look = r.look;
+  if (r.menu === 's') {
+    if (n.length < 2) return null;
+    spheres = (Math.max(n[0], 0) + 1) * (Math.max(n[1], 0) + 1);
+    cones = look === 'b' ? 0 : spheres;
+    numbers = r.lines.slice(2);
+  } else if (r.menu === 'g') {
+    const counts = extended ? 6 : 2;
+    if (n.length < counts) return null;
+    const cells = extended ? Math.abs(n[2] - n[1]) * Math.abs(n[5] - n[4]) : Math.max(n[0], 0) * Math.max(n[1], 0);
+    if (look === 'p') {
+      spheres = cones = 0;
+      plates = cells;
+    } else {
+      spheres = cones = 4 * cells;
+    }
+    numbers = r.lines.slice(counts);
+  } else if (r.menu === 'p') {
+    if (n.length < 2) return null;
+    spheres = Math.max(Number(BigInt.asIntN(16, BigInt(n[0]) * BigInt(n[1]))), 0) + 1;
+    cones = look === 'b' ? 0 : spheres;
+    numbers = r.lines.slice(2);
+  } else {
+    return null;
   }
-  if (menu === 'p') {
-    if (lines.length < 2) return null;
-    return 2 * count(Number(BigInt.asIntN(16, BigInt(n[0] * n[1]))));
-  }
-  return null;
+  const width = Math.max(8, Math.floor(Math.log10(3 * magnitudeOf(numbers) + 1)) + 6);
+  const bytes = r.options.ct
+    ? spheres * (4 * width + 6)
+    : spheres * (28 + 4 * width) + cones * (52 + 8 * width) + plates * (112 + 12 * width);
+  return { bytes, records: spheres + cones + plates, width };
 }
 
 // ---- One run of the tool ----
@@ -147,6 +170,7 @@ function startRun(answers) {
     rest: null,  // the bytes of a long line past what a read took
     given: [],  // the bytes the tool has read, for the address
     menu: null,
+    look: null,
     lines: [],
     out: { 1: new TextDecoder(), 2: new TextDecoder() },
     lastAnswerAt: 0,
@@ -199,8 +223,13 @@ function pump(r) {
     if (r.read.kind === 'key') {
       const code = key.code === BACKSPACE && !key.bytes ? 127 : key.code;
       if (code < NO_CHARACTER_KEY) r.given.push(code);
-      if (r.menu === null && code < NO_CHARACTER_KEY && 'SGPsgp'.includes(String.fromCharCode(code))) {
-        r.menu = String.fromCharCode(code).toLowerCase();
+      const letter = code < NO_CHARACTER_KEY ? String.fromCharCode(code).toLowerCase() : '';
+      if (r.menu === null) {
+        if ('sgp'.includes(letter) && letter) r.menu = letter;
+      } else if (letter && 'bsgp'.includes(letter) && (r.menu !== 'p' || r.lines.length > 0)) {
+        // The look: Beaded or Smooth, Grids or Plates (a spiral's first key is its direction).
+        r.look = letter;
+        if (tooLarge(r)) return;
       }
       answer(r, code);
     } else if (key.code === ENTER) {
@@ -211,12 +240,7 @@ function pump(r) {
       showText(text, 1);
       r.given.push(...bytes);
       r.lines.push(text.slice(0, -1));
-      const records = recordsOf(r.menu, r.lines, r.options);
-      const needed = records === null ? 0 : records * (r.options.ct ? CTDS_BYTES : RECORD_BYTES);
-      if (needed > MOST_FILE_BYTES) {
-        refuse(r, needed);
-        return;
-      }
+      if (tooLarge(r)) return;
       giveLine(r, bytes);
     } else if (key.code === BACKSPACE && !key.bytes) {
       r.line.pop();
@@ -234,13 +258,19 @@ function giveLine(r, bytes) {
   answer(r, bytes.subarray(0, size));
 }
 
-function refuse(r, needed) {
+// Refuses the run, and ends it, when its file would not fit in the page.
+function tooLarge(r) {
+  const estimate = estimateOf(r);
+  if (!estimate || estimate.bytes <= MOST_FILE_BYTES) return false;
   r.worker.terminate();
   r.ended = true;
+  r.read = null;
   const mb = (n) => (n / 1e6).toFixed(0) + ' MB';
-  showText(`\nThis run is too large for the page: its sphere.vo could take up to ${mb(needed)}` +
-    ` (${r.options.ct ? CTDS_BYTES : RECORD_BYTES} bytes for each of its records at most), and the page` +
-    ` holds ${mb(MOST_FILE_BYTES)}. Make it smaller, or run the tool itself.\n`, 2);
+  showText(`\n\nThis run is too large for the page: its sphere.vo would need about ${mb(estimate.bytes)}` +
+    ` (${estimate.records} records, their numbers ${estimate.width} characters wide), and the page holds` +
+    ` ${mb(MOST_FILE_BYTES)}. Make it smaller, or run the tool itself.\n`, 2);
+  document.body.dataset.runStatus = 'refused';
+  return true;
 }
 
 // ---- Keys ----
@@ -329,6 +359,7 @@ const EXPORTS = [
 ];
 
 function runEnded(r, status, file) {
+  const endedAt = performance.now();
   const text = consoleText.textContent;
   const spheres = /Total # spheres generated\s*=\s*(-?\d+)/.exec(text);
   const cones = /Total # cones or polygons\s*=\s*(-?\d+)/.exec(text);
@@ -368,6 +399,9 @@ function runEnded(r, status, file) {
     downloads.appendChild(button);
   }
   exportFile(file, EXPORTS[EXPORTS.length - 1], (result) => {
+    // The stages of the time from the last answer to the first frame.
+    document.body.dataset.answerToRunEndMs = String(Math.round(endedAt - r.lastAnswerAt));
+    document.body.dataset.answerToViewerPageMs = String(Math.round(performance.now() - r.lastAnswerAt));
     if (result.status !== 0 || result.files.length === 0) {
       showExportFailure(EXPORTS[EXPORTS.length - 1], result);
       return;

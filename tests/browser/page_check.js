@@ -278,14 +278,27 @@ async function stoppedRun(browser) {
   await page.close();
 }
 
-// A run past what the page can hold is refused when its counts are answered.
-async function refusedRun(browser) {
+// SPHERES 1000 x 1000 (166 MB) runs in the page; a run past what the page can
+// hold is refused when its counts are answered, before it starts.
+async function sizes(browser) {
+  const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+  const big = await openPage(browser, '', downloads);
+  const answers = 's1000\n1000\n0.7\n10\n0 0 0\nS';
+  await typeKeys(big.page, answers);
+  const status = await runEnd(big.page, 300000);
+  await big.page.click('#download-vo');
+  const vo = await waitForDownload(downloads, 'sphere.vo', 120000);
+  const native = nativeRun([], answers);
+  check(status === 0 && vo !== null && vo.equals(native.file), 'SPHERES 1000 x 1000 runs in the page: the native bytes',
+    `${vo ? vo.length : 'no'} bytes`);
+  await big.page.close();
+
   const { page } = await openPage(browser, '', null);
   await typeKeys(page, 's30000\n30000\n');
-  await page.waitForFunction(() => document.getElementById('console-text').textContent.includes('too large'), { timeout: 10000 });
+  await page.waitForFunction(() => document.body.dataset.runStatus === 'refused', { timeout: 10000 });
   const text = await page.$eval('#console-text', (e) => e.textContent);
-  check(/could take up to \d+ MB/.test(text), 'a run too large is refused, with the size it would need',
-    text.slice(text.indexOf('This run')).trim());
+  check(/would need about \d+ MB \(1800120002 records/.test(text) && !text.includes('Enter Radius'),
+    'a run too large is refused at its counts, with the size it would need', text.slice(text.indexOf('This run')).trim());
   await page.close();
 }
 
@@ -296,9 +309,11 @@ async function bench(browser) {
   await page.keyboard.type('S');
   await runEnd(page, 300000);
   await page.waitForFunction(() => document.body.dataset.viewer !== undefined, { timeout: 300000 });
-  const ms = await page.evaluate(() => document.body.dataset.answerToFrameMs);
+  const times = await page.evaluate(() => ({ ...document.body.dataset }));
   const size = await page.$eval('#totals', (e) => e.textContent);
-  console.log(`SPHERES 316 x 316 in the page: ${ms} ms from the last answer to the viewer's first frame (${size})`);
+  console.log(`SPHERES 316 x 316 in the page (${size}): ${times.answerToFrameMs} ms from the last answer to the ` +
+    `viewer's first frame; the run had ended at ${times.answerToRunEndMs} ms and the viewer's page was made at ` +
+    `${times.answerToViewerPageMs} ms`);
   await page.close();
 }
 
@@ -311,7 +326,7 @@ async function bench(browser) {
       await spheresSession(browser);
       await gridsSession(browser);
       await stoppedRun(browser);
-      await refusedRun(browser);
+      await sizes(browser);
     }
   } finally {
     await browser.close();

@@ -23,7 +23,8 @@ void record_pipe::hand_over() {
   try {
     // ahead sees each record LOOK_AHEAD records before the consumer does.
     const uint64_t* next_ahead = words;
-    for (size_t i = 0; ahead_ && i < LOOK_AHEAD && next_ahead < end; ++i) next_ahead += hand(*ahead_, next_ahead);
+    for (size_t i = 0; ahead_ && i < LOOK_AHEAD && next_ahead < end; ++i)
+      next_ahead += hand(*ahead_, next_ahead);
     while (words < end) {
       if (ahead_ && next_ahead < end) next_ahead += hand(*ahead_, next_ahead);
       words += hand(consumer_, words);
