@@ -7,12 +7,20 @@ self.onmessage = (event) => {
   const { input, output, options } = event.data;
   const messages = [];
   let status = null;
+  // Past the memory a page may have the exporter aborts: said, with no file.
+  let finished = false;
+  const aborted = (what) => {
+    if (finished) return;
+    finished = true;
+    postMessage({ type: 'done', status: -1, files: [], messages: [...messages, `the exporter stopped: ${what}`] });
+  };
   OrbiformExport({
     print: (text) => messages.push(text),
     printErr: (text) => messages.push(text),
     onExit: (code) => {
       status = code;
     },
+    onAbort: aborted,
   }).then((exporter) => {
     const FS = exporter.FS;
     FS.writeFile('/sphere.vo', input);
@@ -33,7 +41,13 @@ self.onmessage = (event) => {
       }
       return got;
     };
-    const returned = exporter.callMain([...options, 'sphere.vo', output]);
+    let returned;
+    try {
+      returned = exporter.callMain([...options, 'sphere.vo', output]);
+    } catch (error) {
+      aborted(error);
+      return;
+    }
     if (status === null) status = returned;
     const files = [];
     const names = [output];
@@ -45,6 +59,7 @@ self.onmessage = (event) => {
         // Not written: the messages say why.
       }
     }
+    finished = true;
     postMessage({ type: 'done', status, files, messages }, files.map((f) => f.bytes.buffer));
   });
 };

@@ -201,6 +201,7 @@ function onToolMessage(r, message) {
   } else if (message.type === 'failed') {
     r.ended = true;
     showText('\n[the page could not run the tool: ' + message.why + ']\n', 2);
+    document.body.dataset.runStatus = 'failed';
   }
 }
 
@@ -472,6 +473,11 @@ function nextExport() {
       job.done(m);
       nextExport();
     }
+  };
+  worker.onerror = (event) => {
+    worker.terminate();
+    job.done({ status: -1, files: [], messages: [`the exporter stopped: ${event.message}`] });
+    nextExport();
   };
   worker.postMessage({ input: job.file, output: job.e.output, options: job.e.options });
 }

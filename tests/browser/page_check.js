@@ -193,11 +193,11 @@ async function spheresSession(browser) {
   check(text.includes(tail.trim()), 'the totals are the native tool\'s', tail.trim().split('\n')[0]);
   check(await page.evaluate(() => location.hash) === '#s16,12,0.7,10,1_-2_0.5,S', 'the address holds the answers',
     await page.evaluate(() => location.hash));
+  const pixels = await viewerPixels(page);
   await page.click('#download-vo');
   const vo = await waitForDownload(downloads, 'sphere.vo', 10000);
   check(vo !== null && native.file !== null && vo.equals(native.file), 'the downloaded sphere.vo is the native tool\'s bytes',
     `${vo ? vo.length : 'none'} and ${native.file ? native.file.length : 'none'} bytes`);
-  const pixels = await viewerPixels(page);
   check(pixels.centre > 500, 'the shape shows in the viewer', `${pixels.centre} of its pixels in the middle, ${pixels.width}x${pixels.height}`);
   if (options.shot) await page.screenshot({ path: options.shot });
   const input = path.join(native.dir, 'sphere.vo');
@@ -302,19 +302,34 @@ async function sizes(browser) {
   await page.close();
 }
 
-// SPHERES 316 x 316: from the last answer's key to the viewer's first frame.
+// SPHERES 316 x 316: from the last answer's key to the viewer's first frame in
+// the page, and, in the same run, the same viewer page made by the native
+// exporter and opened by itself, from its navigation to its first frame.
 async function bench(browser) {
   const { page } = await openPage(browser, '', null);
-  await typeKeys(page, 's316\n316\n0.7\n10\n0 0 0\n');
-  await page.keyboard.type('S');
+  await page.setViewport({ width: 1280, height: 720 });
+  const answers = 's316\n316\n0.7\n10\n0 0 0\nS';
+  await typeKeys(page, answers);
   await runEnd(page, 300000);
   await page.waitForFunction(() => document.body.dataset.viewer !== undefined, { timeout: 300000 });
   const times = await page.evaluate(() => ({ ...document.body.dataset }));
   const size = await page.$eval('#totals', (e) => e.textContent);
-  console.log(`SPHERES 316 x 316 in the page (${size}): ${times.answerToFrameMs} ms from the last answer to the ` +
-    `viewer's first frame; the run had ended at ${times.answerToRunEndMs} ms and the viewer's page was made at ` +
-    `${times.answerToViewerPageMs} ms`);
   await page.close();
+
+  const native = nativeRun([], answers);
+  const html = nativeExport(path.join(native.dir, 'sphere.vo'), 'shape.html', []);
+  const alone = await browser.newPage();
+  await alone.setViewport({ width: 1280, height: 720 });
+  await alone.goto(pathToFileURL(path.join(native.dir, 'shape.html')).href, { timeout: 300000 });
+  await alone.waitForFunction(() => window.orbiformFirstFrame !== undefined, { timeout: 300000 });
+  const aloneMs = await alone.evaluate(() => window.orbiformFirstFrame);
+  await alone.close();
+  const pageMs = Number(times.answerToFrameMs);
+  console.log(`SPHERES 316 x 316 (${size}; its viewer page ${html ? html.length : '?'} bytes)`);
+  console.log(`  in the page, from the last answer: the run ended at ${times.answerToRunEndMs} ms, the viewer's ` +
+    `page was made at ${times.answerToViewerPageMs} ms, its first frame drawn at ${pageMs} ms`);
+  console.log(`  the same viewer page opened by itself: its first frame at ${Math.round(aloneMs)} ms`);
+  console.log(`  page / viewer alone: ${(pageMs / aloneMs).toFixed(2)}`);
 }
 
 (async () => {
