@@ -257,9 +257,12 @@ async function gridsSession(browser) {
   await linked.page.close();
 }
 
-// A floating-point stop: the tool's messages, status 3, and the file it leaves.
-async function stoppedRun(browser) {
-  const answers = 'g0\n0\n1\n1\n10\n0 0 0\nG';
+// The floating-point stops: the tool's messages, status 3, and the file it leaves.
+const STOPS = [
+  'g0\n0\n1\n1\n10\n0 0 0\nG',  // a division by zero before the file is made
+];
+
+async function stoppedRun(browser, answers) {
   const native = nativeRun([], answers);
   const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
   const { page } = await openPage(browser, '#' + answers.replace(/\n/g, ',').replace(/ /g, '_'), downloads);
@@ -340,7 +343,7 @@ async function bench(browser) {
     } else {
       await spheresSession(browser);
       await gridsSession(browser);
-      await stoppedRun(browser);
+      for (const answers of STOPS) await stoppedRun(browser, answers);
       await sizes(browser);
     }
   } finally {
