@@ -160,6 +160,7 @@ function startRun(answers) {
   consoleText.textContent = '';
   consoleLine.textContent = '';
   resetResult();
+  for (const key of Object.keys(document.body.dataset)) delete document.body.dataset[key];
   const worker = new Worker(toolWorkerUrl);
   run = {
     worker,
@@ -483,7 +484,13 @@ function nextExport() {
 }
 
 // ---- Start: the answers in the address, if any, typed for the run ----
-const start = parseAddress(location.hash);
-$('option-ct').checked = start.options.ct;
-$('option-xt').checked = start.options.xt;
-startRun(start.bytes);
+// Again when the address's answers change (a link followed, or pasted in): the
+// page's own updates replace the address without this event.
+function startFromAddress() {
+  const start = parseAddress(location.hash);
+  $('option-ct').checked = start.options.ct;
+  $('option-xt').checked = start.options.xt;
+  startRun(start.bytes);
+}
+window.addEventListener('hashchange', startFromAddress);
+startFromAddress();

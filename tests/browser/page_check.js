@@ -254,6 +254,17 @@ async function gridsSession(browser) {
     'the link makes the same sphere.vo again, with no key typed',
     `status ${linkedStatus}, ${linkedVo ? linkedVo.length : 'no'} bytes`);
   check(await linked.page.$eval('#option-xt', (e) => e.checked), 'the link ticks -XT');
+
+  // An example link of the page, followed in the same page, starts its run.
+  await linked.page.waitForFunction(() => document.body.dataset.viewer !== undefined, { timeout: 60000 });
+  await linked.page.click('#hint a:last-of-type');
+  await linked.page.waitForFunction(() => document.body.dataset.runStatus === undefined);
+  const exampleStatus = await runEnd(linked.page, 60000);
+  const example = nativeRun([], 'pF6\n40\n0.2\n1\n0.2\n10\n0 0 0\nS');
+  const text = await linked.page.$eval('#console-text', (e) => e.textContent);
+  check(exampleStatus === 0 && !(await linked.page.$eval('#option-xt', (e) => e.checked)) &&
+    text.includes(example.stdout.slice(example.stdout.indexOf('Total #')).trim()),
+    'the SPIRALS example link, followed in the page, runs it again without -XT');
   await linked.page.close();
 }
 
