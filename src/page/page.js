@@ -293,6 +293,7 @@ function keyOf(event) {
 
 document.addEventListener('keydown', (event) => {
   const target = event.target;
+  if (target instanceof HTMLInputElement && target.type === 'number') return;
   if (target instanceof HTMLInputElement || target instanceof HTMLButtonElement) {
     if (event.key !== 'Enter' && event.key !== ' ' && event.key !== 'Tab') consolePre.focus();
     else return;
@@ -388,7 +389,10 @@ function runEnded(r, status, file) {
     button.dataset.output = e.output;
     button.addEventListener('click', () => {
       button.disabled = true;
-      exportFile(file, e, (result) => {
+      const segments = Math.round(Number($('resolution').value));
+      const resolution = e.output.endsWith('.pov') || segments === 24 || !(segments >= 3 && segments <= 256)
+        ? [] : [`--resolution=${segments}`];
+      exportFile(file, { ...e, options: [...e.options, ...resolution] }, (result) => {
         button.disabled = false;
         for (const f of result.files) {
           const a = saveFile(f.name, f.bytes);

@@ -219,6 +219,16 @@ async function spheresSession(browser) {
       else check(false, `${name}: its checker loads it`, verdict);
     }
   }
+  // Fewer segments, typed in the page's box, for a mesh.
+  fs.renameSync(path.join(downloads, 'shape.stl'), path.join(downloads, 'shape_24.stl'));
+  await page.click('#resolution', { clickCount: 3 });
+  await page.keyboard.type('8');
+  await page.click('button[data-output="shape.stl"]');
+  const eight = await waitForDownload(downloads, 'shape.stl', 120000);
+  const expectedEight = nativeExport(input, 'shape8.stl', ['--resolution=8']);
+  check(eight !== null && expectedEight !== null && eight.equals(expectedEight),
+    'shape.stl with 8 segments typed in the page: the native exporter\'s --resolution=8 bytes',
+    `${eight ? eight.length : 'none'} and ${expectedEight ? expectedEight.length : 'none'} bytes`);
   check(state.offFile.length === 0, 'no request leaves the file', state.offFile.join(' '));
   check(state.errors.length === 0, 'no error in the page', state.errors.join(' / '));
   await page.close();
