@@ -1,6 +1,6 @@
 // The exporter's worker: one export of a sphere.vo by the exporter (the module
 // that follows this script in the same worker), its files in memory; progress is
-// how far the exporter has read its input, pass by pass.
+// how far the exporter has read its input, pass by pass, and how much it wrote.
 'use strict';
 
 self.onmessage = (event) => {
@@ -28,18 +28,34 @@ self.onmessage = (event) => {
     const read = FS.read;
     let pass = 0;
     let shown = -1;
+    let percent = 0;
+    let written = 0;
+    let writtenShown = 0;
+    const say = () => postMessage({ type: 'progress', pass, percent, written });
     FS.read = (stream, buffer, offset, length, position) => {
       const got = read(stream, buffer, offset, length, position);
       if (stream.path === '/sphere.vo' && size > 0) {
         const at = stream.position;
         if (got > 0 && at === got) pass += 1;
-        const percent = Math.floor((100 * at) / size);
+        percent = Math.floor((100 * at) / size);
         if (percent !== shown) {
           shown = percent;
-          postMessage({ type: 'progress', pass, percent });
+          say();
         }
       }
       return got;
+    };
+    // The bytes written to every other file: the output, and the solids kept
+    // between the passes.
+    const write = FS.write;
+    FS.write = (stream, buffer, offset, length, position, canOwn) => {
+      const put = write(stream, buffer, offset, length, position, canOwn);
+      written += put;
+      if (written - writtenShown >= 4e6) {
+        writtenShown = written;
+        say();
+      }
+      return put;
     };
     let returned;
     try {

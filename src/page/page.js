@@ -472,7 +472,8 @@ function nextExport() {
     const m = event.data;
     if (m.type === 'progress') {
       progress.querySelector('progress').value = m.percent;
-      progress.querySelector('span').textContent = `making ${job.e.output}: reading sphere.vo, pass ${m.pass}, ${m.percent}%`;
+      progress.querySelector('span').textContent = `making ${job.e.output}: sphere.vo read ${m.percent}%` +
+        (m.pass > 1 ? ` (pass ${m.pass})` : '') + (m.written >= 1e6 ? `, ${sizeText(m.written)} written` : '');
     } else if (m.type === 'done') {
       worker.terminate();
       job.done(m);
