@@ -278,6 +278,30 @@ async function gridsSession(browser) {
   await linked.page.close();
 }
 
+// -CT ticked, and an answer with the bytes the address writes as %XX: the link
+// gives back the very bytes typed.
+async function ctdsLink(browser) {
+  const downloads = fs.mkdtempSync(path.join(scratch, 'downloads-'));
+  const typed = await openPage(browser, '', downloads);
+  await typed.page.click('#option-ct');
+  await typed.page.waitForFunction(() =>
+    document.getElementById('console-text').textContent.includes('CTDS output option ON'));
+  const answers = 's4\n4\n1\n10\n0 0 0 ,_%\n5\n';
+  await typeKeys(typed.page, answers);
+  const status = await runEnd(typed.page, 60000);
+  const hash = await typed.page.evaluate(() => location.hash);
+  check(status === 0 && hash === '#-CT:s4,4,1,10,0_0_0_%2C%5F%25,5,', 'SPHERES -CT typed: the address holds its bytes', hash);
+  await typed.page.close();
+  const linked = await openPage(browser, hash, downloads);
+  await runEnd(linked.page, 60000);
+  await linked.page.click('#download-vo');
+  const vo = await waitForDownload(downloads, 'sphere.vo', 10000);
+  const native = nativeRun(['-CT'], answers);
+  check(vo !== null && native.file !== null && vo.equals(native.file), 'its link makes the native -CT sphere.vo',
+    `${vo ? vo.length : 'none'} and ${native.file ? native.file.length : 'none'} bytes`);
+  await linked.page.close();
+}
+
 // The floating-point stops: the tool's messages, status 3, and the file it leaves.
 const STOPS = [
   'g0\n0\n1\n1\n10\n0 0 0\nG',  // a division by zero before the file is made
@@ -364,6 +388,7 @@ async function bench(browser) {
     } else {
       await spheresSession(browser);
       await gridsSession(browser);
+      await ctdsLink(browser);
       for (const answers of STOPS) await stoppedRun(browser, answers);
       await sizes(browser);
     }
