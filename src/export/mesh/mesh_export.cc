@@ -8,7 +8,6 @@
 #include <cstring>
 #include <exception>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "export/files/progress_line.h"
@@ -16,6 +15,7 @@
 #include "export/mesh/keyed_hash.h"
 #include "export/mesh/record_pipe.h"
 #include "export/mesh/record_set.h"
+#include "export/mesh/side_by_side.h"
 #include "export/mesh/solid_spill.h"
 
 namespace {
@@ -342,18 +342,14 @@ mesh_totals read_pass(const vo_source& input, const std::vector<solid_feed*>& fe
 // meshes; the counting pass's totals give the records it left out and merged.
 mesh_totals replay_pass(std::vector<std::unique_ptr<solid_feed>>& feeds, const mesh_totals& counted) {
   std::vector<std::exception_ptr> failures(feeds.size());
-  std::vector<std::thread> threads;
-  for (size_t i = 0; i < feeds.size(); ++i) {
-    feeds[i]->start_pass(feeds.size() == 1 ? -1 : int(i), false);
-    threads.emplace_back([&feeds, &failures, i] {
-      try {
-        feeds[i]->replay();
-      } catch (...) {
-        failures[i] = std::current_exception();
-      }
-    });
-  }
-  for (std::thread& thread : threads) thread.join();
+  for (size_t i = 0; i < feeds.size(); ++i) feeds[i]->start_pass(feeds.size() == 1 ? -1 : int(i), false);
+  run_side_by_side(feeds.size(), [&feeds, &failures](size_t i) {
+    try {
+      feeds[i]->replay();
+    } catch (...) {
+      failures[i] = std::current_exception();
+    }
+  });
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
