@@ -13,6 +13,7 @@
 
 #include "export/mesh/geometry.h"
 #include "export/mesh/keyed_hash.h"
+#include "export/mesh/merge_log.h"
 #include "export/mesh/record_pipe.h"
 #include "export/mesh/record_set.h"
 #include "export/mesh/solid_spill.h"
@@ -104,10 +105,12 @@ class solid_feed : public solid_sink {
         format_(format),
         unit_(unit),
         seen_{kind_tables(SPHERE_WORDS, budget, key), kind_tables(CONE_WORDS, budget, key),
-              kind_tables(PLATE_WORDS, budget, key)} {}
+              kind_tables(PLATE_WORDS, budget, key)},
+        merged_{merge_log(budget), merge_log(budget), merge_log(budget)} {}
 
-  // The most solids of each kind the input may hold, from its totals: the
-  // tables are made once at that size.
+  // The most solids of each kind the input may hold, from its totals: a table
+  // is made at that size with its first key, and a kind without records takes
+  // nothing.
   void expect(const uint64_t* most) {
     if (options_.keep_duplicates || replaying_) return;
     for (int k = 0; k < KINDS; ++k) {
@@ -117,7 +120,7 @@ class solid_feed : public solid_sink {
 
   // A pass over the solids of one kind, or of all (kind < 0), counting or writing.
   // A writing pass after a counting pass takes the counting pass's word on which
-  // records come first, so the table is built once and is gone while writing.
+  // records it merged, so the table is built once and is gone while writing.
   void start_pass(int kind, bool counting) {
     const bool counted_before = counting_;
     kind_ = kind;
@@ -128,8 +131,11 @@ class solid_feed : public solid_sink {
       seen_[k].compact.clear();
       seen_[k].full.clear();
       records_[k] = 0;
-      next_first_[k] = 0;
-      if (!replaying_) firsts_[k].clear();
+      if (replaying_) {
+        merged_[k].rewind();
+      } else {
+        merged_[k].clear();
+      }
     }
     if (counting) spill_.restart();
   }
@@ -139,7 +145,7 @@ class solid_feed : public solid_sink {
 
   // The writing pass from the spill of the counting pass, after start_pass.
   void replay() {
-    for (std::vector<uint64_t>& firsts : firsts_) std::vector<uint64_t>().swap(firsts);
+    for (merge_log& log : merged_) log.clear();
     spill_.replay([&](int kind, const uint64_t* words) {
       if (kind == SPHERES) {
         sphere_record s;
@@ -199,21 +205,20 @@ class solid_feed : public solid_sink {
     if (options_.keep_duplicates) return true;
     const uint64_t number = records_[kind]++;
     if (replaying_) {
-      const std::vector<uint64_t>& firsts = firsts_[kind];
-      const bool first = next_first_[kind] < firsts.size() && firsts[next_first_[kind]] == number;
-      next_first_[kind] += first;
+      const bool first = !merged_[kind].merged(number);
       totals_.merged += !first;
       return first;
     }
     solid_key key;
     key_of(record, key);
     const record_set::outcome outcome = seen_[kind].of(key).insert(key.words);
-    if (outcome == record_set::SEEN) {
+    if (outcome == record_set::SEEN && (!counting_ || merged_[kind].add(number))) {
       ++totals_.merged;
       return false;
     }
-    totals_.unmerged += outcome == record_set::FULL;
-    if (counting_) firsts_[kind].push_back(number);
+    // Past the merge memory: new to a full table, or seen but with no room to
+    // note it for a second reading of the text.
+    totals_.unmerged += outcome != record_set::ADDED;
     return true;
   }
 
@@ -244,9 +249,8 @@ class solid_feed : public solid_sink {
   mesh_format& format_;
   const unit_solids& unit_;
   kind_tables seen_[KINDS];
-  std::vector<uint64_t> firsts_[KINDS];  // in a counting pass: the numbers of the records seen first
-  uint64_t records_[KINDS] = {};         // of the pass, by kind
-  size_t next_first_[KINDS] = {};
+  merge_log merged_[KINDS];       // in a counting pass: the numbers of the records merged
+  uint64_t records_[KINDS] = {};  // of the pass, by kind
   bool replaying_ = false;
   solid_spill spill_;  // the solids of the counting pass, for the writing pass
   solid_mesh mesh_;
@@ -293,8 +297,23 @@ class kind_fan : public record_sink {
 // One pass over input, read on this thread and meshed on one thread per feed:
 // one feed of kind (all kinds when below 0), or one feed per kind for a format
 // whose kinds lie apart. Returns the feeds' totals, the records left out among them.
-mesh_totals read_pass(const vo_source& input, const std::vector<solid_feed*>& feeds, int kind,
-                      bool counting) {
+// Whether the tables told the most records of each kind hold them all in
+// merge_bytes, with room for the notes of what was merged: only then are they
+// told, since a table made for more keys than it is given holds fewer within a
+// budget than one that grows, and a file must merge all that its bytes merge
+// through a stream. The cones and the polygons share one count.
+bool fits_told(const uint64_t* most, uint64_t merge_bytes) {
+  uint64_t cones_or_polygons = 0;
+  for (const int k : {CONES, POLYGONS}) {
+    cones_or_polygons = std::max(cones_or_polygons, record_set::bytes_told((KEY_WORDS[k] + 1) / 2, most[k]));
+  }
+  const uint64_t need = record_set::bytes_told((KEY_WORDS[SPHERES] + 1) / 2, most[SPHERES]);
+  if (need > UINT64_MAX / 2 || cones_or_polygons > UINT64_MAX / 2) return false;
+  return need + cones_or_polygons <= merge_bytes - std::min(merge_bytes, (need + cones_or_polygons) / 8);
+}
+
+mesh_totals read_pass(const vo_source& input, const std::vector<solid_feed*>& feeds, int kind, bool counting,
+                      uint64_t merge_bytes) {
   std::vector<std::unique_ptr<solid_filter>> filters;
   std::vector<std::unique_ptr<feed_ahead>> aheads;
   std::vector<std::unique_ptr<record_pipe>> pipes;
@@ -308,7 +327,9 @@ mesh_totals read_pass(const vo_source& input, const std::vector<solid_feed*>& fe
   vo_summary most;
   if (input.totals_ahead(most)) {
     const uint64_t per_kind[KINDS] = {uint64_t(most.spheres), uint64_t(most.cones), uint64_t(most.polygons)};
-    for (solid_feed* feed : feeds) feed->expect(per_kind);
+    if (fits_told(per_kind, merge_bytes)) {
+      for (solid_feed* feed : feeds) feed->expect(per_kind);
+    }
   }
   record_pipe* by_kind[KINDS];
   for (int k = 0; k < KINDS; ++k) by_kind[k] = pipes[feeds.size() == 1 ? 0 : size_t(k)].get();
@@ -424,7 +445,7 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
   std::string not_spilled;
   bool spilled = false;
   if (counting) {
-    sizes = read_pass(input, all_of(feeds), -1, true);
+    sizes = read_pass(input, all_of(feeds), -1, true, options.merge_bytes);
     spilled = std::all_of(feeds.begin(), feeds.end(),
                           [&](const std::unique_ptr<solid_feed>& f) { return f->spilled(not_spilled); });
     if (!spilled && !input.rereadable()) {
@@ -439,7 +460,8 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
   } else if (format.kind_by_kind()) {
     for (int kind = 0; kind < KINDS; ++kind) {
       format.begin_kind(solid_kind(kind));
-      const mesh_totals part = read_pass(input, {feeds[size_t(kind)].get()}, kind, false);
+      const mesh_totals part =
+          read_pass(input, {feeds[size_t(kind)].get()}, kind, false, options.merge_bytes);
       add_to(written, part);
       written.left_out = part.left_out;  // every pass sees every record
     }
@@ -448,10 +470,15 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
   } else if (spilled) {
     written = replay_pass(feeds, sizes);
   } else {
-    written = read_pass(input, all_of(feeds), -1, false);
+    written = read_pass(input, all_of(feeds), -1, false, options.merge_bytes);
+    if (counting) {
+      // A reading after the counting pass follows its word on what it merged.
+      written.merged = sizes.merged;
+      written.unmerged = sizes.unmerged;
+    }
   }
   if (counting && std::memcmp(&written.kind, &sizes.kind, sizeof sizes.kind) != 0) {
-    throw mesh_error("the input changed while it was read");
+    throw input_changed();
   }
   format.finish();
   std::string summary = std::to_string(written.vertices()) + " vertices, " +
