@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "export/mesh/merge_log.h"
+
 namespace {
 
 TEST(KeyedHashTest, IsSipHashOnTheReferenceVectors) {
@@ -160,6 +162,37 @@ TEST(RecordSetTest, ATableToldTooMuchTakesAsManyKeysAsOneToldNothing) {
     }
     EXPECT_GT(told_nothing, 0u) << budget_bytes;
   }
+}
+
+// The numbers of merged records, noted in gaps of one byte or more: read back
+// as added, whatever the gaps, within the budget and given back whole.
+TEST(MergeLogTest, GivesBackTheNumbersAddedWithinTheBudget) {
+  merge_budget budget(2 * 4096);
+  merge_log log(budget);
+  std::vector<uint64_t> added;
+  uint64_t number = 0;
+  for (const uint64_t gap : {uint64_t(1), uint64_t(1), uint64_t(127), uint64_t(128), uint64_t(16384),
+                             uint64_t(1) << 40, uint64_t(3)}) {
+    number += gap;
+    ASSERT_TRUE(log.add(number));
+    added.push_back(number);
+  }
+  while (log.add(++number)) added.push_back(number);  // until the budget is spent
+  EXPECT_EQ(budget.left(), 0u);
+  EXPECT_GT(added.size(), 8000u);
+  for (int pass = 0; pass < 2; ++pass) {
+    log.rewind();
+    size_t next = 0;
+    for (uint64_t n = 0; n < 20000; ++n) {
+      const bool expected = next < added.size() && added[next] == n;
+      ASSERT_EQ(log.merged(n), expected) << n;
+      next += expected;
+    }
+    for (; next < added.size(); ++next) ASSERT_TRUE(log.merged(added[next])) << added[next];
+    EXPECT_FALSE(log.merged(number + 1));
+  }
+  log.clear();
+  EXPECT_EQ(budget.left(), 2u * 4096);
 }
 
 }  // namespace

@@ -550,6 +550,7 @@ TEST(VoReaderTest, AFileReadAgainThatWasRewrittenInBetweenHasChanged) {
     std::FILE* file = std::fopen(dir.file("in.vo").c_str(), "rb");
     ASSERT_NE(file, nullptr);
     const vo_source source(file, true);
+    source.may_read_again();
     collected once, again;
     source.read(once);
     if (!c.after.empty()) write_file(dir.file("in.vo"), c.after);

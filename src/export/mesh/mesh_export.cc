@@ -445,6 +445,7 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
   std::string not_spilled;
   bool spilled = false;
   if (counting) {
+    input.may_read_again();
     sizes = read_pass(input, all_of(feeds), -1, true, options.merge_bytes);
     spilled = std::all_of(feeds.begin(), feeds.end(),
                           [&](const std::unique_ptr<solid_feed>& f) { return f->spilled(not_spilled); });

@@ -35,10 +35,11 @@ class merge_budget {
 // each distinct key once, in the order they came, in blocks that are never moved
 // (8 * words bytes per key), and an open-addressed table of 32-bit key numbers at
 // most half full (8 to 16 bytes per key). A table told beforehand how many keys
-// it may see makes its slots at that size with its first key, where the budget
-// allows, so that it never grows them; one that is not, or is given more, doubles
-// them as it fills; one that is given no key takes nothing. Every byte it holds,
-// slots and blocks and growth, is taken from the budget first.
+// it may see makes its slots at that size with its first key, but never more
+// than a growing table would reach in the budget left, so that it never grows
+// them; one that is not, or is given more, doubles them as it fills; one that is
+// given no key takes nothing. Every byte it holds, slots and blocks and growth,
+// is taken from the budget first.
 class record_set {
  public:
   enum outcome { ADDED, SEEN, FULL };

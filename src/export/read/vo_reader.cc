@@ -520,9 +520,9 @@ vo_summary vo_source::read(record_sink& sink) const {
   }
   if (!read_before_) {
     read_before_ = true;
-    return read_vo_stream(file_, sink, &head_, seekable_ ? &first_ : nullptr);
+    return read_vo_stream(file_, sink, &head_, seekable_ && check_first_ ? &first_ : nullptr);
   }
-  if (!seekable_) throw input_error("it cannot be read a second time");
+  if (!seekable_ || !check_first_) throw input_error("it cannot be read a second time");
   errno = 0;
   if (std::fsetpos(file_, &start_) != 0) throw input_error(std::strerror(errno != 0 ? errno : EIO));
   // A reading after the first follows what the first found in the same bytes:

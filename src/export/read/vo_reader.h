@@ -62,7 +62,12 @@ class vo_source {
   // trust, since the reading checks them. False for a pipe, or a file whose
   // last lines are not its dialect's totals.
   bool totals_ahead(vo_summary& totals) const;
-  // Throws input_error for a second read of what cannot be read again.
+  // Before the first read: a second read may follow, which must then give the
+  // same bytes; the first read keeps their checksum (a file only).
+  void may_read_again() const { check_first_ = true; }
+  // Throws input_error for a second read of what cannot be read again, and
+  // input_changed for one of other bytes than the first read's, after
+  // may_read_again().
   vo_summary read(record_sink& sink) const;
   // The first bytes of the input (its header), once it has been read.
   const std::string& head() const { return head_; }
@@ -73,8 +78,8 @@ class vo_source {
   std::string_view bytes_;
   bool seekable_ = false;
   std::fpos_t start_{};
-  mutable bool read_before_ = false;
-  mutable input_check first_;  // what the first reading saw
+  mutable bool read_before_ = false, check_first_ = false;
+  mutable input_check first_;  // what the first reading saw, after may_read_again()
   mutable std::string head_;
   std::string name_;
 };
