@@ -3,7 +3,9 @@
 // ($TMPDIR, as POSIX names it), the same duplicates merged either way, and the
 // merge memory's bounds.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -107,6 +109,19 @@ exported export_of(const std::string& path, kept_solids& format, bool seekable, 
   return result;
 }
 
+struct mesh_summary {
+  long spheres = -1, cones = -1, merged = 0;
+};
+
+// "V vertices, F faces (S spheres, C cones, P polygons; M duplicates merged...)"
+mesh_summary summary_of(const std::string& summary) {
+  mesh_summary s;
+  long vertices, faces, polygons;
+  std::sscanf(summary.c_str(), "%ld vertices, %ld faces (%ld spheres, %ld cones, %ld polygons; %ld",
+              &vertices, &faces, &s.spheres, &s.cones, &polygons, &s.merged);
+  return s;
+}
+
 uint64_t merged_in(const std::string& summary) {
   const size_t at = summary.find(" duplicate");
   return at == std::string::npos
@@ -114,24 +129,63 @@ uint64_t merged_in(const std::string& summary) {
              : std::strtoull(summary.c_str() + summary.rfind(' ', at - 1) + 1, nullptr, 10);
 }
 
-TEST(MeshPassesTest, AFileReadAgainMergesWhatItsCountingPassMergedWithinTheBudget) {
+// How the temporary file of the solids fails: not made at all, or cut off
+// after a write or two (a file size limit, as a small $TMPDIR would).
+enum class scratch { made, nowhere, full_at_once, full_midway };
+
+exported export_with(scratch how, const std::string& path, bool kind_by_kind, uint64_t budget) {
+  kept_solids format(kind_by_kind);
+  if (how == scratch::made) return export_of(path, format, true, budget);
+  if (how == scratch::nowhere) {
+    scratch_nowhere nowhere;
+    return export_of(path, format, true, budget);
+  }
+  rlimit before;
+  getrlimit(RLIMIT_FSIZE, &before);
+  const rlimit limit{how == scratch::full_at_once ? 0 : rlim_t(1100) << 10, before.rlim_max};
+  const auto signal_before = std::signal(SIGXFSZ, SIG_IGN);
+  setrlimit(RLIMIT_FSIZE, &limit);
+  exported result;
+  try {
+    result = export_of(path, format, true, budget);
+  } catch (...) {
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signal_before);
+    throw;
+  }
+  setrlimit(RLIMIT_FSIZE, &before);
+  std::signal(SIGXFSZ, signal_before);
+  return result;
+}
+
+// Read again, a file merges what its counting pass merged, however the spill
+// failed; with the memory to note them all, exactly what the spill would have.
+TEST(MeshPassesTest, AFileReadAgainMergesWhatItsCountingPassMerged) {
   scratch_dir dir;
-  write_file(dir.file("in.vo"), repeating_scene(3000));
-  // Budgets from none to plenty, one in which the notes of what was merged
-  // run out before the table does.
-  for (const uint64_t budget : {uint64_t(0), uint64_t(20000), uint64_t(40000), uint64_t(64) << 20}) {
+  write_file(dir.file("in.vo"), repeating_scene(30000));  // a spill of 2.2 MB
+  for (const uint64_t budget : {uint64_t(0), uint64_t(100000), uint64_t(64) << 20}) {
     for (const bool kind_by_kind : {false, true}) {
-      SCOPED_TRACE(std::to_string(budget) + (kind_by_kind ? " kind by kind" : ""));
-      kept_solids spilled_format(kind_by_kind), reread_format(kind_by_kind);
-      const exported spilled = export_of(dir.file("in.vo"), spilled_format, true, budget);
-      exported reread;
-      {
-        scratch_nowhere nowhere;
-        reread = export_of(dir.file("in.vo"), reread_format, true, budget);
+      const exported spilled = export_with(scratch::made, dir.file("in.vo"), kind_by_kind, budget);
+      for (const scratch how : {scratch::nowhere, scratch::full_at_once, scratch::full_midway}) {
+        SCOPED_TRACE(std::to_string(budget) + (kind_by_kind ? " kind by kind, " : ", ") +
+                     std::to_string(int(how)));
+        exported reread;
+        try {
+          reread = export_with(how, dir.file("in.vo"), kind_by_kind, budget);
+        } catch (const std::exception& error) {
+          ADD_FAILURE() << error.what();
+          continue;
+        }
+        // Under a tight budget, shared by a thread per kind, what merges may
+        // differ from run to run; what is written is what was counted.
+        const mesh_summary got = summary_of(reread.summary);
+        EXPECT_EQ(got.spheres + got.cones, long(reread.solids.size())) << reread.summary;
+        if (budget == (uint64_t(64) << 20)) {
+          EXPECT_EQ(reread.summary, spilled.summary);
+          EXPECT_TRUE(reread.solids == spilled.solids);
+          EXPECT_EQ(summary_of(spilled.summary).merged, 20000) << spilled.summary;
+        }
       }
-      EXPECT_EQ(reread.summary, spilled.summary);
-      EXPECT_TRUE(reread.solids == spilled.solids);
-      if (budget == (uint64_t(64) << 20)) EXPECT_EQ(merged_in(spilled.summary), 2000u) << spilled.summary;
     }
   }
 }
@@ -168,8 +222,8 @@ TEST(MeshPassesTest, AFileRewrittenBetweenThePassesIsRefusedEvenWithTheSameCount
 TEST(MeshPassesTest, AFileMergesAtLeastAsManyAsAStreamOfItsBytesWithinTheBudget) {
   std::vector<std::string> plates;
   char line[300];
-  for (int i = 0; i < 35000; ++i) {
-    const double x = (i % 17500) * 0.001;
+  for (int i = 0; i < 70000; ++i) {
+    const double x = (i % 35000) * 0.001;
     std::snprintf(
         line, sizeof line,
         "polygon {\r\npoints 4\r\nvertex %.3f 0 0\r\nvertex %.3f 1 0\r\nvertex %.3f 1 1\r\nvertex %.3f 0 "
@@ -183,7 +237,7 @@ TEST(MeshPassesTest, AFileMergesAtLeastAsManyAsAStreamOfItsBytesWithinTheBudget)
     uint64_t budget;
   };
   const merge_case cases[] = {
-      {"35,000 plates in 2 MiB", scene_of(plates, 0, 35000), uint64_t(2) << 20},
+      {"35,000 plates twice in 2 MiB", scene_of(plates, 0, 70000), uint64_t(2) << 20},
       {"spheres and cones in 256 KiB", repeating_scene(30000), uint64_t(256) << 10},
       {"spheres and cones in 1 MiB", repeating_scene(30000), uint64_t(1) << 20},
   };

@@ -137,11 +137,22 @@ class solid_feed : public solid_sink {
         merged_[k].clear();
       }
     }
-    if (counting) spill_.restart();
+    if (counting) {
+      spill_.restart();
+      noting_ = !spill_.good();
+    }
   }
   // Whether the counting pass's solids are all in the spill, for replay; if not,
-  // why holds the reason.
-  bool spilled(std::string& why) { return spill_.complete(why); }
+  // why holds the reason, and the notes of what was merged are whole.
+  bool spilled(std::string& why) {
+    if (spill_.complete(why)) return true;
+    keep_notes();
+    return false;
+  }
+  // For a second reading of the text, where another feed's spill failed.
+  void keep_notes() {
+    if (!noting_) start_noting();
+  }
 
   // The writing pass from the spill of the counting pass, after start_pass.
   void replay() {
@@ -212,14 +223,42 @@ class solid_feed : public solid_sink {
     solid_key key;
     key_of(record, key);
     const record_set::outcome outcome = seen_[kind].of(key).insert(key.words);
-    if (outcome == record_set::SEEN && (!counting_ || merged_[kind].add(number))) {
-      ++totals_.merged;
-      return false;
+    if (outcome != record_set::SEEN) {
+      totals_.unmerged += outcome == record_set::FULL;
+      return true;  // its solid goes to the spill
     }
-    // Past the merge memory: new to a full table, or seen but with no room to
-    // note it for a second reading of the text.
-    totals_.unmerged += outcome != record_set::ADDED;
-    return true;
+    if (counting_ && !noting_) {
+      spill_.add_merged(kind);
+      if (!spill_.good()) start_noting();  // its word did not go in: noted below
+    }
+    if (counting_ && noting_ && !merged_[kind].add(number)) {
+      ++totals_.unmerged;  // no room to note it: kept, as past the merge memory
+      return true;
+    }
+    ++totals_.merged;
+    return false;
+  }
+
+  // From a failed write of the spill on: a second reading of the text must
+  // merge what this one merged, without the table, so each merged record's
+  // number is noted within the merge budget, from then on as they come, and
+  // those before from what the spill holds of them (all but the record that
+  // failed it). Where the budget cannot hold those, this feed's tables give
+  // their memory to them and start again.
+  void start_noting() {
+    noting_ = true;
+    uint64_t numbers[KINDS] = {};
+    spill_.decisions([&](int kind, bool merged) {
+      const uint64_t number = numbers[kind]++;
+      if (!merged || merged_[kind].add(number)) return;
+      for (kind_tables& tables : seen_) {
+        tables.compact.clear();
+        tables.full.clear();
+      }
+      if (!merged_[kind].add(number)) {
+        throw mesh_error("the merge memory cannot hold which records were merged, for a second reading");
+      }
+    });
   }
 
   template <typename Record, typename Place>
@@ -233,6 +272,7 @@ class solid_feed : public solid_sink {
     const bool taken = format_.take(record, counting_);
     if (counting_) {
       spill_.add(kind, &record, sizeof record);
+      if (!noting_ && !spill_.good()) start_noting();
       // Now and then: what this feed alone counted must fit already.
       if (++counted_ % 4096 == 0) format_.check_counted(totals_);
       return;
@@ -252,7 +292,8 @@ class solid_feed : public solid_sink {
   merge_log merged_[KINDS];       // in a counting pass: the numbers of the records merged
   uint64_t records_[KINDS] = {};  // of the pass, by kind
   bool replaying_ = false;
-  solid_spill spill_;  // the solids of the counting pass, for the writing pass
+  bool noting_ = false;  // in a counting pass: since the spill failed
+  solid_spill spill_;    // the solids of the counting pass, for the writing pass
   solid_mesh mesh_;
   mesh_totals totals_{};
   int kind_ = -1;
@@ -447,8 +488,11 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
   if (counting) {
     input.may_read_again();
     sizes = read_pass(input, all_of(feeds), -1, true, options.merge_bytes);
-    spilled = std::all_of(feeds.begin(), feeds.end(),
-                          [&](const std::unique_ptr<solid_feed>& f) { return f->spilled(not_spilled); });
+    spilled = true;
+    for (const std::unique_ptr<solid_feed>& feed : feeds) spilled = feed->spilled(not_spilled) && spilled;
+    if (!spilled && input.rereadable()) {
+      for (const std::unique_ptr<solid_feed>& feed : feeds) feed->keep_notes();
+    }
     if (!spilled && !input.rereadable()) {
       throw mesh_error("the solids of an input read once could not be kept for writing (" + not_spilled +
                        ")");
