@@ -363,6 +363,38 @@ TEST(ExportFailureTest, AnInputRewrittenBetweenItsTwoReadingsIsRefusedAndNothing
   EXPECT_EQ(partials(dir), std::vector<std::string>());
 }
 
+// What a file's totals tell beforehand costs no memory that its bytes through a
+// FIFO do without: under an address-space limit that the FIFO's export fits,
+// the file's fits too, and merges the same.
+TEST(ExportFailureTest, AFileFitsTheMemoryItsBytesThroughAFifoFit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here allows";
+#endif
+  if (cross_built()) GTEST_SKIP() << "the limits would hold the emulator, not the exporter";
+  scratch_dir dir;
+  const tool_result made = run_tool_in(dir, "s1000\n1000\n0.5\n100\n0 0 0\nS");
+  ASSERT_EQ(made.status, 0);
+  const auto limit = [] {
+    const rlimit space{150u << 20, 150u << 20};
+    setrlimit(RLIMIT_AS, &space);
+  };
+  std::string said[2];
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "file");
+    const std::string input = fifo ? "in.fifo" : "sphere.vo";
+    held_fifo held(dir, fifo ? "in.fifo" : "unused.fifo", made.file);
+    const pid_t child = start_export(dir, {"--resolution=3", input, "out.ply"}, limit);
+    if (fifo) {
+      held.start();
+      held.finish();
+    }
+    EXPECT_EQ(status_of(child), 0);
+    said[fifo] = read_file(dir.file("said"));
+  }
+  EXPECT_NE(said[0].find("duplicates merged)"), std::string::npos) << said[0];
+  EXPECT_EQ(said[0], said[1]);
+}
+
 TEST(ExportFailureTest, OutOfMemoryOrThreadsEndsWithAMessageAndNothingLeft) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here allows";
