@@ -161,29 +161,43 @@ exported export_with(scratch how, const std::string& path, bool kind_by_kind, ui
 // Read again, a file merges what its counting pass merged, however the spill
 // failed; with the memory to note them all, exactly what the spill would have.
 TEST(MeshPassesTest, AFileReadAgainMergesWhatItsCountingPassMerged) {
+  // Each repeat after its first, or every sphere once and then all again, so
+  // that the tables fill before the first repeat comes.
+  std::vector<std::string> twice;
+  char line[100];
+  for (int i = 0; i < 40000; ++i) {
+    std::snprintf(line, sizeof line, "sphere { center %8.3f 0 0 radius 1 }", (i % 20000) * 1.0);
+    twice.push_back(line);
+  }
   scratch_dir dir;
-  write_file(dir.file("in.vo"), repeating_scene(30000));  // a spill of 2.2 MB
-  for (const uint64_t budget : {uint64_t(0), uint64_t(100000), uint64_t(64) << 20}) {
-    for (const bool kind_by_kind : {false, true}) {
-      const exported spilled = export_with(scratch::made, dir.file("in.vo"), kind_by_kind, budget);
-      for (const scratch how : {scratch::nowhere, scratch::full_at_once, scratch::full_midway}) {
-        SCOPED_TRACE(std::to_string(budget) + (kind_by_kind ? " kind by kind, " : ", ") +
-                     std::to_string(int(how)));
-        exported reread;
-        try {
-          reread = export_with(how, dir.file("in.vo"), kind_by_kind, budget);
-        } catch (const std::exception& error) {
-          ADD_FAILURE() << error.what();
-          continue;
-        }
-        // Under a tight budget, shared by a thread per kind, what merges may
-        // differ from run to run; what is written is what was counted.
-        const mesh_summary got = summary_of(reread.summary);
-        EXPECT_EQ(got.spheres + got.cones, long(reread.solids.size())) << reread.summary;
-        if (budget == (uint64_t(64) << 20)) {
-          EXPECT_EQ(reread.summary, spilled.summary);
-          EXPECT_TRUE(reread.solids == spilled.solids);
-          EXPECT_EQ(summary_of(spilled.summary).merged, 20000) << spilled.summary;
+  for (const bool later : {false, true}) {
+    write_file(dir.file("in.vo"),
+               later ? scene_of(twice, 40000, 0) : repeating_scene(30000));  // a spill of 2.2 MB
+    for (const uint64_t budget : {uint64_t(0), uint64_t(100000), uint64_t(64) << 20}) {
+      for (const bool kind_by_kind : {false, true}) {
+        const exported spilled = export_with(scratch::made, dir.file("in.vo"), kind_by_kind, budget);
+        for (const scratch how : {scratch::nowhere, scratch::full_at_once, scratch::full_midway}) {
+          SCOPED_TRACE(std::to_string(budget) + (kind_by_kind ? " kind by kind, " : ", ") +
+                       std::to_string(int(how)) + (later ? ", repeats later" : ""));
+          exported reread;
+          try {
+            reread = export_with(how, dir.file("in.vo"), kind_by_kind, budget);
+          } catch (const std::exception& error) {
+            ADD_FAILURE() << error.what();
+            continue;
+          }
+          // Under a tight budget, shared by a thread per kind, what merges may
+          // differ from run to run; what is written is what was counted.
+          const mesh_summary got = summary_of(reread.summary);
+          EXPECT_EQ(got.spheres + got.cones, long(reread.solids.size())) << reread.summary;
+          // The tables leave the notes a part of the budget: what merges with
+          // them is no less than half of what merges without.
+          if (!kind_by_kind) EXPECT_GE(2 * got.merged, summary_of(spilled.summary).merged) << reread.summary;
+          if (budget == (uint64_t(64) << 20)) {
+            EXPECT_EQ(reread.summary, spilled.summary);
+            EXPECT_TRUE(reread.solids == spilled.solids);
+            EXPECT_EQ(summary_of(spilled.summary).merged, 20000) << spilled.summary;
+          }
         }
       }
     }

@@ -103,6 +103,14 @@ TEST(MergeBudgetTest, ARequestForExactlyWhatIsLeftIsTaken) {
   EXPECT_TRUE(budget.take(0));
   budget.give_back(1000);
   EXPECT_TRUE(budget.take(1000));
+  // A part kept back is for the reserved takes alone.
+  budget.give_back(1000);
+  budget.keep_back(8);
+  EXPECT_FALSE(budget.take(876));
+  EXPECT_TRUE(budget.take(875));
+  EXPECT_FALSE(budget.take(1));
+  EXPECT_TRUE(budget.take(125, true));
+  EXPECT_EQ(budget.left(), 0u);
 }
 
 // What a set holds is paid for: its keys, and its slots, of which at most half

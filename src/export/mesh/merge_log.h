@@ -1,7 +1,8 @@
 // The numbers of the records a counting pass merged, for a writing pass that
 // reads the text again and must merge the same ones without the table: the gaps
-// between them, a byte or two each, in blocks paid for from the merge budget, so
-// that what the merging keeps stays within it whatever the number of records.
+// between them, a byte or two each, in blocks paid for from the merge budget
+// (from the part it keeps back for them, too), so that what the merging keeps
+// stays within it whatever the number of records.
 #pragma once
 
 #include <cstddef>
@@ -58,7 +59,7 @@ class merge_log {
   static constexpr size_t BLOCK = 4096, MOST_BYTES = 10;  // a 64-bit gap in sevens
 
   bool add_block() {
-    if (!budget_.take(BLOCK)) return false;
+    if (!budget_.take(BLOCK, true)) return false;
     blocks_.emplace_back(new uint8_t[BLOCK]());
     bytes_ += BLOCK;
     used_ = 0;

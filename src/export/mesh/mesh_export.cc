@@ -106,7 +106,8 @@ class solid_feed : public solid_sink {
         unit_(unit),
         seen_{kind_tables(SPHERE_WORDS, budget, key), kind_tables(CONE_WORDS, budget, key),
               kind_tables(PLATE_WORDS, budget, key)},
-        merged_{merge_log(budget), merge_log(budget), merge_log(budget)} {}
+        merged_{merge_log(budget), merge_log(budget), merge_log(budget)},
+        budget_(budget) {}
 
   // The most solids of each kind the input may hold, from its totals: a table
   // is made at that size with its first key, and a kind without records takes
@@ -139,7 +140,8 @@ class solid_feed : public solid_sink {
     }
     if (counting) {
       spill_.restart();
-      noting_ = !spill_.good();
+      noting_ = false;
+      if (!spill_.good()) start_noting();
     }
   }
   // Whether the counting pass's solids are all in the spill, for replay; if not,
@@ -247,6 +249,9 @@ class solid_feed : public solid_sink {
   // their memory to them and start again.
   void start_noting() {
     noting_ = true;
+    // A note costs a byte or two and makes a merge; a key, tens of bytes for
+    // merges that may never come: the tables leave the notes an eighth.
+    budget_.keep_back(8);
     uint64_t numbers[KINDS] = {};
     spill_.decisions([&](int kind, bool merged) {
       const uint64_t number = numbers[kind]++;
@@ -293,7 +298,8 @@ class solid_feed : public solid_sink {
   uint64_t records_[KINDS] = {};  // of the pass, by kind
   bool replaying_ = false;
   bool noting_ = false;  // in a counting pass: since the spill failed
-  solid_spill spill_;    // the solids of the counting pass, for the writing pass
+  merge_budget& budget_;
+  solid_spill spill_;  // the solids of the counting pass, for the writing pass
   solid_mesh mesh_;
   mesh_totals totals_{};
   int kind_ = -1;

@@ -15,20 +15,25 @@
 // it stops taking new keys, and the records it cannot hold go on unmerged.
 class merge_budget {
  public:
-  explicit merge_budget(uint64_t bytes) : left_(bytes) {}
-  // Takes bytes from the budget; false, taking nothing, when too few are left.
-  bool take(uint64_t bytes) {
+  explicit merge_budget(uint64_t bytes) : whole_(bytes), left_(bytes) {}
+  // Takes bytes from the budget; false, taking nothing, when too few are left
+  // (beyond the part kept back, unless reserved may use it).
+  bool take(uint64_t bytes, bool reserved = false) {
+    const uint64_t kept = reserved ? 0 : kept_back_.load();
     uint64_t left = left_.load();
     do {
-      if (left < bytes) return false;
+      if (left < bytes || left - bytes < kept) return false;
     } while (!left_.compare_exchange_weak(left, left - bytes));
     return true;
   }
   void give_back(uint64_t bytes) { left_ += bytes; }
   uint64_t left() const { return left_.load(); }
+  // From now on, keeps a part of the whole back for take(bytes, true) alone.
+  void keep_back(uint64_t part_of_whole) { kept_back_ = whole_ / part_of_whole; }
 
  private:
-  std::atomic<uint64_t> left_;
+  const uint64_t whole_;
+  std::atomic<uint64_t> left_, kept_back_{0};
 };
 
 // A set of keys of a fixed number of 64-bit words, compared bit for bit. It holds
