@@ -341,14 +341,12 @@ class kind_fan : public record_sink {
   record_pipe* const* by_kind_;  // a final class: its calls are direct
 };
 
-// One pass over input, read on this thread and meshed on one thread per feed:
-// one feed of kind (all kinds when below 0), or one feed per kind for a format
-// whose kinds lie apart. Returns the feeds' totals, the records left out among them.
 // Whether the tables told the most records of each kind hold them all in
-// merge_bytes, with room for the notes of what was merged: only then are they
-// told, since a table made for more keys than it is given holds fewer within a
-// budget than one that grows, and a file must merge all that its bytes merge
-// through a stream. The cones and the polygons share one count.
+// merge_bytes, with the eighth left that the notes of what was merged may
+// need: only then are they told, since a table made for more keys than it is
+// given holds fewer within a budget than one that grows, and a file must merge
+// all that its bytes merge through a stream. The cones and the polygons share
+// one count.
 bool fits_told(const uint64_t* most, uint64_t merge_bytes) {
   uint64_t cones_or_polygons = 0;
   for (const int k : {CONES, POLYGONS}) {
@@ -356,8 +354,12 @@ bool fits_told(const uint64_t* most, uint64_t merge_bytes) {
   }
   const uint64_t need = record_set::bytes_told((KEY_WORDS[SPHERES] + 1) / 2, most[SPHERES]);
   if (need > UINT64_MAX / 2 || cones_or_polygons > UINT64_MAX / 2) return false;
-  return need + cones_or_polygons <= merge_bytes - std::min(merge_bytes, (need + cones_or_polygons) / 8);
+  return need + cones_or_polygons <= merge_bytes - std::min(merge_bytes, (need + cones_or_polygons) / 7);
 }
+
+// One pass over input, read on this thread and meshed on one thread per feed:
+// one feed of kind (all kinds when below 0), or one feed per kind for a format
+// whose kinds lie apart. Returns the feeds' totals, the records left out among them.
 
 mesh_totals read_pass(const vo_source& input, const std::vector<solid_feed*>& feeds, int kind, bool counting,
                       uint64_t merge_bytes) {
