@@ -537,6 +537,80 @@ TEST(ExportFailureTest, WithoutATemporaryFileAFileIsReadAgainAndAPipeIsRefused) 
   }
 }
 
+// The number after label in a file of /proc, or -1.
+long long proc_number(const std::string& path, const std::string& label) {
+  const std::string text = read_file(path);
+  const size_t at = text.find(label);
+  return at == std::string::npos ? -1 : std::atoll(text.c_str() + at + label.size());
+}
+
+TEST(ExportFailureTest, AnInputRewrittenBetweenItsTwoReadingsIsRefusedAndNothingIsWritten) {
+  if (cross_built()) GTEST_SKIP() << "the emulator's reads are not the exporter's";
+  if (!std::filesystem::exists("/proc/self/fdinfo")) GTEST_SKIP() << "no /proc to follow the reading in";
+  std::string many = "\n/*\n*/\n";
+  const int count = 1000000;
+  for (int i = 0; i < count; ++i) many += "sphere { center " + std::to_string(i) + " 0 0 radius 1 }\n";
+  many += "\n// TOTAL # SPHERES  = " + std::to_string(count) + "\n// TOTAL # CONES OR POLYGONS = 0";
+  const long long size = (long long)many.size();
+  scratch_dir dir;
+  write_file(dir.file("in.vo"), many);
+  // Without a temporary file, the input is read twice: stopped halfway through
+  // its first reading, it gets a first sphere moved, which that reading has
+  // passed, in bytes of the same count.
+  const pid_t child = start_export(dir, {"--resolution=3", "in.vo", "out.ply"},
+                                   [] { setenv("TMPDIR", "/nonexistent/scratch", 1); });
+  // Its reads, the exporter's counted as they are made (the input's first
+  // bytes, its totals at its end, the rest from its start).
+  const std::string io = "/proc/" + std::to_string(child) + "/io";
+  long long read_before = 0;
+  for (int i = 0; i < 5000000 && read_before <= size / 2; ++i) read_before = proc_number(io, "rchar: ");
+  kill(child, SIGSTOP);
+  const long long read_so_far = proc_number(io, "rchar: ");
+  const int fd = open(dir.file("in.vo").c_str(), O_WRONLY);
+  EXPECT_EQ(pwrite(fd, "9", 1, long(many.find("center 0 ") + 7)), 1);
+  close(fd);
+  kill(child, SIGCONT);
+  const int status = status_of(child);
+  ASSERT_GT(read_so_far, size / 2) << "the first reading was not seen halfway";
+  ASSERT_LT(read_so_far, size) << "stopped in the second reading, not the first";
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(read_file(dir.file("said")), "orbiform-export: in.vo changed while it was read\n");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("out.ply")));
+  EXPECT_EQ(partials(dir), std::vector<std::string>());
+}
+
+// What a file's totals tell beforehand costs no memory that its bytes through a
+// FIFO do without: under an address-space limit that the FIFO's export fits,
+// the file's fits too, and merges the same.
+TEST(ExportFailureTest, AFileFitsTheMemoryItsBytesThroughAFifoFit) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here allows";
+#endif
+  if (cross_built()) GTEST_SKIP() << "the limits would hold the emulator, not the exporter";
+  scratch_dir dir;
+  const tool_result made = run_tool_in(dir, "s1000\n1000\n0.5\n100\n0 0 0\nS");
+  ASSERT_EQ(made.status, 0);
+  const auto limit = [] {
+    const rlimit space{150u << 20, 150u << 20};
+    setrlimit(RLIMIT_AS, &space);
+  };
+  std::string said[2];
+  for (const bool fifo : {false, true}) {
+    SCOPED_TRACE(fifo ? "FIFO" : "file");
+    const std::string input = fifo ? "in.fifo" : "sphere.vo";
+    held_fifo held(dir, fifo ? "in.fifo" : "unused.fifo", made.file);
+    const pid_t child = start_export(dir, {"--resolution=3", input, "out.ply"}, limit);
+    if (fifo) {
+      held.start();
+      held.finish();
+    }
+    EXPECT_EQ(status_of(child), 0);
+    said[fifo] = read_file(dir.file("said"));
+  }
+  EXPECT_NE(said[0].find("duplicates merged)"), std::string::npos) << said[0];
+  EXPECT_EQ(said[0], said[1]);
+}
+
 TEST(ExportFailureTest, OutOfMemoryOrThreadsEndsWithAMessageAndNothingLeft) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here allows";

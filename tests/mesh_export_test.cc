@@ -328,4 +328,36 @@ TEST(MeshExportTest, TheInstancedGlbHoldsThePlainGlbsSolidsWithTheExtensionRequi
   }
 }
 
+// A shape large enough that the meshing threads of a format whose kinds lie
+// apart overlap, and that a format wanting its kinds together would be handed
+// them at once from several: every run writes the same bytes, its summary's
+// faces, on every machine and every try.
+TEST(MeshExportTest, AShapeLargeEnoughForTheThreadsToOverlapWritesTheSameBytesEveryRun) {
+  scratch_dir dir;
+  ASSERT_EQ(run_tool_in(dir, "s96\n100\n0.5\n10\n0 0 0\nS", {}).status, 0);
+  for (const char* format : FORMATS) {
+    SCOPED_TRACE(format);
+    std::string first;
+    for (int run = 0; run < 3; ++run) {
+      const std::string name = std::string("mesh.") + format;
+      const command_result exported = export_to(dir, name, "--resolution 6 --keep-duplicates");
+      ASSERT_EQ(exported.status, 0) << exported.output;
+      EXPECT_GT(summary_of(exported.output).spheres, 9000) << exported.output;
+      const std::string bytes = read_file(dir.file(name));
+      if (run == 0) {
+        first = bytes;
+      } else {
+        ASSERT_TRUE(bytes == first) << "run " << run;
+      }
+    }
+    if (format == std::string("stl")) {
+      std::string problem;
+      const read_mesh stl = read_stl(first, problem);
+      EXPECT_EQ(problem, "");
+      EXPECT_EQ(long(stl.triangles.size()),
+                summary_of(export_to(dir, "again.stl", "--resolution 6 --keep-duplicates").output).faces);
+    }
+  }
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "export/mesh/merge_log.h"
+
 namespace {
 
 TEST(KeyedHashTest, IsSipHashOnTheReferenceVectors) {
@@ -89,6 +91,116 @@ TEST(RecordSetTest, TheBudgetBoundsTheTablesAndSeenKeysAreStillFound) {
   spheres.clear();
   EXPECT_EQ(plates.insert(word.data()), record_set::ADDED);
   EXPECT_EQ(plates.insert(word.data()), record_set::SEEN);
+}
+
+TEST(MergeBudgetTest, ARequestForExactlyWhatIsLeftIsTaken) {
+  merge_budget budget(1000);
+  EXPECT_FALSE(budget.take(1001));
+  EXPECT_TRUE(budget.take(400));
+  EXPECT_TRUE(budget.take(600));
+  EXPECT_EQ(budget.left(), 0u);
+  EXPECT_FALSE(budget.take(1));
+  EXPECT_TRUE(budget.take(0));
+  budget.give_back(1000);
+  EXPECT_TRUE(budget.take(1000));
+  // A part kept back is for the reserved takes alone.
+  budget.give_back(1000);
+  budget.keep_back(8);
+  EXPECT_FALSE(budget.take(876));
+  EXPECT_TRUE(budget.take(875));
+  EXPECT_FALSE(budget.take(1));
+  EXPECT_TRUE(budget.take(125, true));
+  EXPECT_EQ(budget.left(), 0u);
+}
+
+// What a set holds is paid for: its keys, and its slots, of which at most half
+// are taken; given back whole when it is cleared.
+TEST(RecordSetTest, TheBudgetPaysForTheSlotsAndTheKeysAndGetsThemBack) {
+  const uint64_t whole = uint64_t(1) << 30;
+  const hash_key key = random_hash_key();
+  for (const uint64_t expected : {uint64_t(0), uint64_t(5000), uint64_t(100000)}) {
+    SCOPED_TRACE(expected);
+    merge_budget budget(whole);
+    record_set set(3, budget, key);
+    set.expect(expected);
+    std::vector<uint64_t> word(3);
+    for (uint64_t i = 0; i < 5000; ++i) {
+      word[1] = i;
+      ASSERT_EQ(set.insert(word.data()), record_set::ADDED);
+    }
+    EXPECT_GE(set.slot_count(), 2 * set.size());
+    EXPECT_GE(whole - budget.left(), set.size() * 3 * 8 + set.slot_count() * 4);
+    set.clear();
+    EXPECT_EQ(budget.left(), whole);
+  }
+}
+
+TEST(RecordSetTest, ATableToldWhatToExpectMakesItsSlotsOnceWithItsFirstKeyAndNotBefore) {
+  merge_budget budget(uint64_t(1) << 30);
+  const hash_key key = random_hash_key();
+  record_set told(4, budget, key), empty(13, budget, key);
+  told.expect(20000);
+  empty.expect(20000);
+  EXPECT_EQ(budget.left(), uint64_t(1) << 30);  // nothing before a key comes
+  std::vector<uint64_t> word(4);
+  ASSERT_EQ(told.insert(word.data()), record_set::ADDED);
+  const size_t slots = told.slot_count();
+  EXPECT_GE(slots, 40000u);
+  for (word[0] = 1; word[0] < 20000; ++word[0]) ASSERT_EQ(told.insert(word.data()), record_set::ADDED);
+  EXPECT_EQ(told.slot_count(), slots);
+  EXPECT_EQ(empty.slot_count(), 0u);
+}
+
+// A table told to expect more than the budget holds, or far more than it is
+// given, merges at least what a table told nothing merges.
+TEST(RecordSetTest, ATableToldTooMuchTakesAsManyKeysAsOneToldNothing) {
+  const hash_key key = random_hash_key();
+  for (const uint64_t budget_bytes : {uint64_t(64) << 10, uint64_t(300) << 10, uint64_t(2) << 20}) {
+    size_t told_nothing = 0;
+    for (const uint64_t expected : {uint64_t(0), uint64_t(50000000), uint64_t(200000), uint64_t(100000),
+                                    uint64_t(30000), uint64_t(10000)}) {
+      merge_budget budget(budget_bytes);
+      record_set set(2, budget, key);
+      set.expect(expected);
+      std::vector<uint64_t> word(2);
+      for (word[0] = 0; word[0] < 1000000 && set.insert(word.data()) == record_set::ADDED; ++word[0]) {
+      }
+      if (expected == 0) told_nothing = set.size();
+      EXPECT_GE(set.size(), told_nothing) << budget_bytes << " " << expected;
+    }
+    EXPECT_GT(told_nothing, 0u) << budget_bytes;
+  }
+}
+
+// The numbers of merged records, noted in gaps of one byte or more: read back
+// as added, whatever the gaps, within the budget and given back whole.
+TEST(MergeLogTest, GivesBackTheNumbersAddedWithinTheBudget) {
+  merge_budget budget(2 * 4096);
+  merge_log log(budget);
+  std::vector<uint64_t> added;
+  uint64_t number = 0;
+  for (const uint64_t gap : {uint64_t(1), uint64_t(1), uint64_t(127), uint64_t(128), uint64_t(16384),
+                             uint64_t(1) << 40, uint64_t(3)}) {
+    number += gap;
+    ASSERT_TRUE(log.add(number));
+    added.push_back(number);
+  }
+  while (log.add(++number)) added.push_back(number);  // until the budget is spent
+  EXPECT_EQ(budget.left(), 0u);
+  EXPECT_GT(added.size(), 8000u);
+  for (int pass = 0; pass < 2; ++pass) {
+    log.rewind();
+    size_t next = 0;
+    for (uint64_t n = 0; n < 20000; ++n) {
+      const bool expected = next < added.size() && added[next] == n;
+      ASSERT_EQ(log.merged(n), expected) << n;
+      next += expected;
+    }
+    for (; next < added.size(); ++next) ASSERT_TRUE(log.merged(added[next])) << added[next];
+    EXPECT_FALSE(log.merged(number + 1));
+  }
+  log.clear();
+  EXPECT_EQ(budget.left(), 2u * 4096);
 }
 
 }  // namespace

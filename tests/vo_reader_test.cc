@@ -405,4 +405,168 @@ TEST(VoReaderTest, MalformedFilesAreReportedWithTheirLine) {
   }
 }
 
+// The reader keeps the values of recent points' texts: every point of a file
+// whose texts share their first bytes, their last bytes, or a slot of the
+// kept texts, read as strtod reads its words.
+TEST(VoReaderTest, EveryPointReadsItsOwnTextsValueAmongKeptTextsOfTheSameBeginning) {
+  const char* const values[] = {"0.000", "10.000",  "12.345",  "-0.000",
+                                "1.000", "-12.345", "100.000", "0.001"};
+  std::string file = SCENE_HEADER;
+  std::vector<std::string> lines;
+  char line[200];
+  for (const char* x : values) {
+    for (const char* y : values) {
+      for (const char* z : values) {
+        std::snprintf(line, sizeof line, "sphere { center %8s %8s %8s radius  0.500 }", x, y, z);
+        lines.push_back(line);
+        std::snprintf(line, sizeof line,
+                      "cone { base %8s %8s %8s  base_radius  0.500  apex %8s %8s %8s  apex_radius  %s }", z,
+                      y, x, x, y, z, y[0] == '-' ? "0.250" : y);
+        lines.push_back(line);
+      }
+    }
+  }
+  for (const std::string& l : lines) file += "\r\n" + l;
+  const size_t count = lines.size() / 2;
+  file += "\r\n\r\n// TOTAL # SPHERES  = " + std::to_string(count) +
+          "\r\n// TOTAL # CONES OR POLYGONS = " + std::to_string(count);
+  const collected read = read_all(file);
+  ASSERT_EQ(read.spheres.size(), count);
+  ASSERT_EQ(read.cones.size(), count);
+  for (size_t i = 0; i < count; ++i) {
+    const std::vector<double> s = numbers_in(lines[2 * i]), c = numbers_in(lines[2 * i + 1]);
+    const sphere_record& sphere = read.spheres[i];
+    const cone_record& cone = read.cones[i];
+    const double got_sphere[] = {sphere.centre.x, sphere.centre.y, sphere.centre.z, sphere.radius};
+    const double got_cone[] = {cone.base.x, cone.base.y, cone.base.z, cone.base_radius,
+                               cone.apex.x, cone.apex.y, cone.apex.z, cone.apex_radius};
+    for (size_t k = 0; k < 4; ++k) ASSERT_EQ(std::memcmp(&got_sphere[k], &s[k], 8), 0) << lines[2 * i];
+    for (size_t k = 0; k < 8; ++k) ASSERT_EQ(std::memcmp(&got_cone[k], &c[k], 8), 0) << lines[2 * i + 1];
+  }
+}
+
+// The totals lines a file ends with, read before its records: from the last
+// lines only, in the dialect of its first byte, each count at most what the
+// file's size can hold, whatever its text claims elsewhere.
+TEST(VoReaderTest, TotalsAheadAreTheLastLinesInTheFilesDialectAndNoMoreThanItsSizeHolds) {
+  const std::string one_sphere = SCENE_HEADER + "\r\nsphere { center 1 2 3 radius 0.5 }\r\n";
+  const std::string huge = "9223372036854775807";
+  struct totals_case {
+    const char* what;
+    std::string bytes;
+    bool found;
+    long long spheres, cones, polygons;  // -1: at most what the size holds
+    bool ctds;
+  };
+  const totals_case cases[] = {
+      {"scene", golden("grids_plates_2x2.vo"), true, 0, 4, 4, false},
+      {"ctds, with the corners GRIDS does not count", golden("spirals_ctds_1x4_groups2.vo"), true, 7, 0, 0,
+       true},
+      {"plain line ends and one after",
+       "\n/*\n*/\nsphere { center 1 2 3 radius 2 }\n\n// TOTAL # SPHERES  = 1\n// TOTAL # CONES OR POLYGONS "
+       "= 0\n",
+       true, 1, 0, 0, false},
+      {"a coordinates line in a scene file's header",
+       "\r\n/*\r\n; TOTAL # coordinates  = " + huge + "\r\n*/\r\nsphere { center 1 2 3 radius 0.5 }" +
+           "\r\n\r\n// TOTAL # SPHERES  = 1\r\n// TOTAL # CONES OR POLYGONS = 0",
+       true, 1, 0, 0, false},
+      {"a scene file ending in a coordinates line", one_sphere + "; TOTAL # coordinates  = 5", false, 0, 0, 0,
+       false},
+      {"the largest count",
+       one_sphere + "\r\n// TOTAL # SPHERES  = " + huge + "\r\n// TOTAL # CONES OR POLYGONS = " + huge, true,
+       -1, -1, -1, false},
+      {"fifty million for one sphere",
+       one_sphere + "\r\n// TOTAL # SPHERES  = 50000000\r\n// TOTAL # CONES OR POLYGONS = 0", true, -1, 0, 0,
+       false},
+      {"the largest coordinate count", CTDS_HEADER + COORDINATE + "\r\n; TOTAL # coordinates  = " + huge,
+       true, -1, 0, 0, true},
+      {"a count past the largest",
+       one_sphere + "\r\n// TOTAL # SPHERES  = 99999999999999999999\r\n// TOTAL # CONES OR POLYGONS = 0",
+       false, 0, 0, 0, false},
+      {"a negative count", one_sphere + "\r\n// TOTAL # SPHERES  = -1\r\n// TOTAL # CONES OR POLYGONS = 0",
+       false, 0, 0, 0, false},
+      {"text after the totals",
+       one_sphere + "\r\n// TOTAL # SPHERES  = 1\r\n// TOTAL # CONES OR POLYGONS = 0\r\nsphere", false, 0, 0,
+       0, false},
+      {"the lines the other way round",
+       one_sphere + "\r\n// TOTAL # CONES OR POLYGONS = 0\r\n// TOTAL # SPHERES  = 1", false, 0, 0, 0, false},
+      {"neither dialect", "x\r\n// TOTAL # SPHERES  = 1\r\n// TOTAL # CONES OR POLYGONS = 0", false, 0, 0, 0,
+       false},
+  };
+  scratch_dir dir;
+  for (const totals_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The shortest sphere, coordinate, cone and polygon the reader takes.
+    const long long size = (long long)c.bytes.size();
+    const long long spheres = c.spheres >= 0 ? c.spheres : size / (c.ctds ? 8 : 33);
+    const long long cones = c.cones >= 0 ? c.cones : size / 59;
+    const long long polygons = c.polygons >= 0 ? c.polygons : size / 73;
+    write_file(dir.file("in.vo"), c.bytes);
+    std::FILE* file = std::fopen(dir.file("in.vo").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    // Read ahead from memory and from a file on disk, which must then be read
+    // from where it stood.
+    const vo_source sources[] = {vo_source(c.bytes), vo_source(file, true)};
+    for (const vo_source& source : sources) {
+      vo_summary totals{};
+      ASSERT_EQ(source.totals_ahead(totals), c.found);
+      if (!c.found) continue;
+      EXPECT_EQ(totals.ctds, c.ctds);
+      EXPECT_EQ(totals.spheres, spheres);
+      EXPECT_EQ(totals.cones, cones);
+      EXPECT_EQ(totals.polygons, polygons);
+    }
+    EXPECT_EQ(std::ftell(file), 0);
+    vo_summary none{};
+    EXPECT_FALSE(vo_source(file, false).totals_ahead(none)) << "a stream that cannot seek";
+    std::fclose(file);
+  }
+}
+
+// A file read a second time must hold what it held the first time: a file
+// rewritten in between, even with the same counts, is an input_changed, and an
+// unchanged one reads the same records again.
+TEST(VoReaderTest, AFileReadAgainThatWasRewrittenInBetweenHasChanged) {
+  const std::string totals = "\r\n\r\n// TOTAL # SPHERES  = 2\r\n// TOTAL # CONES OR POLYGONS = 0";
+  const std::string first = "\r\nsphere { center  99.000   0.000   0.000 radius  1.000 }";
+  const std::string second = "\r\nsphere { center   1.000   0.000   0.000 radius  1.000 }";
+  const std::string before = SCENE_HEADER + first + second + totals;
+  struct rewrite_case {
+    const char* what;
+    std::string after;  // empty: not rewritten
+  };
+  std::string moved = before, longer = before, cut = before;
+  moved.replace(moved.find("99.000"), 6, "98.000");
+  longer.replace(longer.find(" radius"), 0, "0");
+  cut.resize(cut.size() / 2);
+  const rewrite_case cases[] = {
+      {"unchanged", ""},  {"one number, the same counts and size", moved}, {"a longer file", longer},
+      {"cut short", cut}, {"the same bytes written again", before},
+  };
+  scratch_dir dir;
+  for (const rewrite_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(dir.file("in.vo"), before);
+    std::FILE* file = std::fopen(dir.file("in.vo").c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    const vo_source source(file, true);
+    source.may_read_again();
+    collected once, again;
+    source.read(once);
+    if (!c.after.empty()) write_file(dir.file("in.vo"), c.after);
+    if (c.after.empty() || c.after == before) {
+      EXPECT_EQ(source.read(again).spheres, 2);
+      EXPECT_EQ(std::memcmp(&again.spheres[0], &once.spheres[0], sizeof once.spheres[0]), 0);
+    } else {
+      try {
+        source.read(again);
+        ADD_FAILURE() << "read again as if unchanged";
+      } catch (const input_changed& error) {
+        EXPECT_STREQ(error.what(), "changed while it was read");
+      }
+    }
+    std::fclose(file);
+  }
+}
+
 }  // namespace

@@ -226,6 +226,8 @@ int export_file(const std::string& input, const std::string& output, const outpu
       read = true;
     } catch (const vo_error& error) {
       std::fprintf(stderr, "orbiform-export: %s:%zu: %s\n", input.c_str(), error.line(), error.what());
+    } catch (const input_changed&) {
+      std::fprintf(stderr, "orbiform-export: %s changed while it was read\n", input.c_str());
     } catch (const input_error& error) {
       cannot_read(input, error.what());
     } catch (const mesh_error& error) {

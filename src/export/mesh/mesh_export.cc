@@ -13,6 +13,7 @@
 #include "export/files/progress_line.h"
 #include "export/mesh/geometry.h"
 #include "export/mesh/keyed_hash.h"
+#include "export/mesh/merge_log.h"
 #include "export/mesh/record_pipe.h"
 #include "export/mesh/record_set.h"
 #include "export/mesh/side_by_side.h"
@@ -105,10 +106,13 @@ class solid_feed : public solid_sink {
         format_(format),
         unit_(unit),
         seen_{kind_tables(SPHERE_WORDS, budget, key), kind_tables(CONE_WORDS, budget, key),
-              kind_tables(PLATE_WORDS, budget, key)} {}
+              kind_tables(PLATE_WORDS, budget, key)},
+        merged_{merge_log(budget), merge_log(budget), merge_log(budget)},
+        budget_(budget) {}
 
-  // The most solids of each kind the input may hold, from its totals: the
-  // tables are made once at that size.
+  // The most solids of each kind the input may hold, from its totals: a table
+  // is made at that size with its first key, and a kind without records takes
+  // nothing.
   void expect(const uint64_t* most) {
     if (options_.keep_duplicates || replaying_) return;
     for (int k = 0; k < KINDS; ++k) {
@@ -118,7 +122,7 @@ class solid_feed : public solid_sink {
 
   // A pass over the solids of one kind, or of all (kind < 0), counting or writing.
   // A writing pass after a counting pass takes the counting pass's word on which
-  // records come first, so the table is built once and is gone while writing.
+  // records it merged, so the table is built once and is gone while writing.
   void start_pass(int kind, bool counting) {
     const bool counted_before = counting_;
     kind_ = kind;
@@ -129,18 +133,33 @@ class solid_feed : public solid_sink {
       seen_[k].compact.clear();
       seen_[k].full.clear();
       records_[k] = 0;
-      next_first_[k] = 0;
-      if (!replaying_) firsts_[k].clear();
+      if (replaying_) {
+        merged_[k].rewind();
+      } else {
+        merged_[k].clear();
+      }
     }
-    if (counting) spill_.restart();
+    if (counting) {
+      spill_.restart();
+      noting_ = false;
+      if (!spill_.good()) start_noting();
+    }
   }
   // Whether the counting pass's solids are all in the spill, for replay; if not,
-  // why holds the reason.
-  bool spilled(std::string& why) { return spill_.complete(why); }
+  // why holds the reason, and the notes of what was merged are whole.
+  bool spilled(std::string& why) {
+    if (spill_.complete(why)) return true;
+    keep_notes();
+    return false;
+  }
+  // For a second reading of the text, where another feed's spill failed.
+  void keep_notes() {
+    if (!noting_) start_noting();
+  }
 
   // The writing pass from the spill of the counting pass, after start_pass.
   void replay() {
-    for (std::vector<uint64_t>& firsts : firsts_) std::vector<uint64_t>().swap(firsts);
+    for (merge_log& log : merged_) log.clear();
     spill_.replay([&](int kind, const uint64_t* words) {
       if (kind == SPHERES) {
         sphere_record s;
@@ -209,22 +228,52 @@ class solid_feed : public solid_sink {
     if (options_.keep_duplicates) return true;
     const uint64_t number = records_[kind]++;
     if (replaying_) {
-      const std::vector<uint64_t>& firsts = firsts_[kind];
-      const bool first = next_first_[kind] < firsts.size() && firsts[next_first_[kind]] == number;
-      next_first_[kind] += first;
+      const bool first = !merged_[kind].merged(number);
       totals_.merged += !first;
       return first;
     }
     solid_key key;
     key_of(record, key);
     const record_set::outcome outcome = seen_[kind].of(key).insert(key.words);
-    if (outcome == record_set::SEEN) {
-      ++totals_.merged;
-      return false;
+    if (outcome != record_set::SEEN) {
+      totals_.unmerged += outcome == record_set::FULL;
+      return true;  // its solid goes to the spill
     }
-    totals_.unmerged += outcome == record_set::FULL;
-    if (counting_) firsts_[kind].push_back(number);
-    return true;
+    if (counting_ && !noting_) {
+      spill_.add_merged(kind);
+      if (!spill_.good()) start_noting();  // its word did not go in: noted below
+    }
+    if (counting_ && noting_ && !merged_[kind].add(number)) {
+      ++totals_.unmerged;  // no room to note it: kept, as past the merge memory
+      return true;
+    }
+    ++totals_.merged;
+    return false;
+  }
+
+  // From a failed write of the spill on: a second reading of the text must
+  // merge what this one merged, without the table, so each merged record's
+  // number is noted within the merge budget, from then on as they come, and
+  // those before from what the spill holds of them (all but the record that
+  // failed it). Where the budget cannot hold those, this feed's tables give
+  // their memory to them and start again.
+  void start_noting() {
+    noting_ = true;
+    // A note costs a byte or two and makes a merge; a key, tens of bytes for
+    // merges that may never come: the tables leave the notes an eighth.
+    budget_.keep_back(8);
+    uint64_t numbers[KINDS] = {};
+    spill_.decisions([&](int kind, bool merged) {
+      const uint64_t number = numbers[kind]++;
+      if (!merged || merged_[kind].add(number)) return;
+      for (kind_tables& tables : seen_) {
+        tables.compact.clear();
+        tables.full.clear();
+      }
+      if (!merged_[kind].add(number)) {
+        throw mesh_error("the merge memory cannot hold which records were merged, for a second reading");
+      }
+    });
   }
 
   template <typename Record, typename Place>
@@ -238,6 +287,7 @@ class solid_feed : public solid_sink {
     const bool taken = format_.take(record, counting_);
     if (counting_) {
       spill_.add(kind, &record, sizeof record);
+      if (!noting_ && !spill_.good()) start_noting();
       // Now and then: what this feed alone counted must fit already.
       if (++counted_ % 4096 == 0) format_.check_counted(totals_);
       return;
@@ -254,10 +304,11 @@ class solid_feed : public solid_sink {
   mesh_format& format_;
   const unit_solids& unit_;
   kind_tables seen_[KINDS];
-  std::vector<uint64_t> firsts_[KINDS];  // in a counting pass: the numbers of the records seen first
-  uint64_t records_[KINDS] = {};         // of the pass, by kind
-  size_t next_first_[KINDS] = {};
+  merge_log merged_[KINDS];       // in a counting pass: the numbers of the records merged
+  uint64_t records_[KINDS] = {};  // of the pass, by kind
   bool replaying_ = false;
+  bool noting_ = false;  // in a counting pass: since the spill failed
+  merge_budget& budget_;
   solid_spill spill_;  // the solids of the counting pass, for the writing pass
   solid_mesh mesh_;
   mesh_totals totals_{};
@@ -301,11 +352,28 @@ class kind_fan : public record_sink {
   record_pipe* const* by_kind_;  // a final class: its calls are direct
 };
 
+// Whether the tables told the most records of each kind hold them all in
+// merge_bytes, with the eighth left that the notes of what was merged may
+// need: only then are they told, since a table made for more keys than it is
+// given holds fewer within a budget than one that grows, and a file must merge
+// all that its bytes merge through a stream. The cones and the polygons share
+// one count.
+bool fits_told(const uint64_t* most, uint64_t merge_bytes) {
+  uint64_t cones_or_polygons = 0;
+  for (const int k : {CONES, POLYGONS}) {
+    cones_or_polygons = std::max(cones_or_polygons, record_set::bytes_told((KEY_WORDS[k] + 1) / 2, most[k]));
+  }
+  const uint64_t need = record_set::bytes_told((KEY_WORDS[SPHERES] + 1) / 2, most[SPHERES]);
+  if (need > UINT64_MAX / 2 || cones_or_polygons > UINT64_MAX / 2) return false;
+  return need + cones_or_polygons <= merge_bytes - std::min(merge_bytes, (need + cones_or_polygons) / 7);
+}
+
 // One pass over input, read on this thread and meshed on one thread per feed:
 // one feed of kind (all kinds when below 0), or one feed per kind for a format
 // whose kinds lie apart. Returns the feeds' totals, the records left out among them.
-mesh_totals read_pass(const vo_source& input, const std::vector<solid_feed*>& feeds, int kind,
-                      bool counting) {
+
+mesh_totals read_pass(const vo_source& input, const std::vector<solid_feed*>& feeds, int kind, bool counting,
+                      uint64_t merge_bytes) {
   std::vector<std::unique_ptr<solid_filter>> filters;
   std::vector<std::unique_ptr<feed_ahead>> aheads;
   std::vector<std::unique_ptr<record_pipe>> pipes;
@@ -319,7 +387,9 @@ mesh_totals read_pass(const vo_source& input, const std::vector<solid_feed*>& fe
   vo_summary most;
   if (input.totals_ahead(most)) {
     const uint64_t per_kind[KINDS] = {uint64_t(most.spheres), uint64_t(most.cones), uint64_t(most.polygons)};
-    for (solid_feed* feed : feeds) feed->expect(per_kind);
+    if (fits_told(per_kind, merge_bytes)) {
+      for (solid_feed* feed : feeds) feed->expect(per_kind);
+    }
   }
   record_pipe* by_kind[KINDS];
   for (int k = 0; k < KINDS; ++k) by_kind[k] = pipes[feeds.size() == 1 ? 0 : size_t(k)].get();
@@ -434,9 +504,13 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
   bool spilled = false;
   if (counting) {
     progress_stage(export_stage::COUNTING);
-    sizes = read_pass(input, all_of(feeds), -1, true);
-    spilled = std::all_of(feeds.begin(), feeds.end(),
-                          [&](const std::unique_ptr<solid_feed>& f) { return f->spilled(not_spilled); });
+    input.may_read_again();
+    sizes = read_pass(input, all_of(feeds), -1, true, options.merge_bytes);
+    spilled = true;
+    for (const std::unique_ptr<solid_feed>& feed : feeds) spilled = feed->spilled(not_spilled) && spilled;
+    if (!spilled && input.rereadable()) {
+      for (const std::unique_ptr<solid_feed>& feed : feeds) feed->keep_notes();
+    }
     if (!spilled && !input.rereadable()) {
       throw mesh_error("the solids of an input read once could not be kept for writing (" + not_spilled +
                        ")");
@@ -450,7 +524,8 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
   } else if (format.kind_by_kind()) {
     for (int kind = 0; kind < KINDS; ++kind) {
       format.begin_kind(solid_kind(kind));
-      const mesh_totals part = read_pass(input, {feeds[size_t(kind)].get()}, kind, false);
+      const mesh_totals part =
+          read_pass(input, {feeds[size_t(kind)].get()}, kind, false, options.merge_bytes);
       add_to(written, part);
       written.left_out = part.left_out;  // every pass sees every record
     }
@@ -459,10 +534,15 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
   } else if (spilled) {
     written = replay_pass(feeds, sizes);
   } else {
-    written = read_pass(input, all_of(feeds), -1, false);
+    written = read_pass(input, all_of(feeds), -1, false, options.merge_bytes);
+    if (counting) {
+      // A reading after the counting pass follows its word on what it merged.
+      written.merged = sizes.merged;
+      written.unmerged = sizes.unmerged;
+    }
   }
   if (counting && std::memcmp(&written.kind, &sizes.kind, sizeof sizes.kind) != 0) {
-    throw mesh_error("the input changed while it was read");
+    throw input_changed();
   }
   format.finish();
   std::string summary = std::to_string(written.vertices()) + " vertices, " +

@@ -19,17 +19,26 @@ void solid_spill::restart() {
   why_.clear();
   file_ = open_scratch_file(why_);
   good_ = file_ != nullptr;
+  // Unbuffered, as the buffer here is the stream's: a write that returns has
+  // reached the system, so written_ counts what the file holds.
+  if (good_) std::setvbuf(file_, nullptr, _IONBF, 0);
   buffer_.resize(BUFFER_WORDS);
   used_ = 0;
+  written_ = 0;
 }
 
-void solid_spill::flush() {
+bool solid_spill::flush() {
   if (good_ && used_ > 0) {
     errno = 0;
     good_ = std::fwrite(buffer_.data(), sizeof(uint64_t), used_, file_) == used_;
-    if (!good_) why_ = std::strerror(errno != 0 ? errno : EIO);
+    if (!good_) {
+      why_ = std::strerror(errno != 0 ? errno : EIO);
+      return false;
+    }
+    written_ += used_;
   }
   used_ = 0;
+  return good_;
 }
 
 bool solid_spill::complete(std::string& why) {

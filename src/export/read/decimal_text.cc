@@ -2,6 +2,7 @@
 // through strtod, so that nothing strtod accepts is refused.
 #include "export/read/decimal_text.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -43,4 +44,12 @@ bool parse_decimal(std::string_view word, double& value) {
   const double magnitude = double(digits) / POWERS_OF_TEN[fraction];
   value = negative ? -magnitude : magnitude;
   return true;
+}
+
+bool parse_count(std::string_view text, long long& value) {
+  const std::string digits(text);
+  char* end = nullptr;
+  errno = 0;
+  value = std::strtoll(digits.c_str(), &end, 10);
+  return !digits.empty() && end == digits.c_str() + digits.size() && errno == 0 && value >= 0;
 }

@@ -6,8 +6,9 @@
 
 #include "export/read/read_errors.h"
 
-line_source::line_source(std::FILE* file, std::string_view bytes)
+line_source::line_source(std::FILE* file, std::string_view bytes, input_check* check)
     : file_(file),
+      check_(check),
       bytes_(bytes),
       buffer_(new char[CAPACITY + SLACK]()),
       begin_(buffer_.get()),
@@ -27,6 +28,7 @@ void line_source::fill() {
     errno = 0;
     got = std::fread(buffer_.get() + kept, 1, room, file_);
     if (got < room && std::ferror(file_)) throw input_error(std::strerror(errno != 0 ? errno : EIO));
+    if (check_ != nullptr && !check_->add(buffer_.get() + kept, got)) throw input_changed();
   } else {
     got = std::min(room, bytes_.size());
     std::memcpy(buffer_.get() + kept, bytes_.data(), got);

@@ -1,5 +1,6 @@
 // How reading a "sphere.vo" fails: the file's fault with its line, the system's
-// with its reason, or a record a writer will not take.
+// with its reason, an input rewritten between two readings, or a record a
+// writer will not take.
 #pragma once
 
 #include <cstddef>
@@ -29,4 +30,11 @@ class record_refused : public std::runtime_error {
 class input_error : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// An input read again that no longer holds the bytes of its first reading: it
+// was rewritten while the export read it.
+class input_changed : public input_error {
+ public:
+  input_changed() : input_error("changed while it was read") {}
 };

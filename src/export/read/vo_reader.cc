@@ -14,6 +14,7 @@
 
 #include "export/read/decimal_text.h"
 #include "export/read/line_source.h"
+#include "export/read/totals_lines.h"
 
 namespace {
 
@@ -329,13 +330,9 @@ vec3 point_at(const line_words& words, size_t i, size_t line) {
 // The count of a totals line beginning with label, or -1 for another line.
 long long total_after(std::string_view line, std::string_view label, size_t number) {
   if (line.substr(0, label.size()) != label) return -1;
-  const std::string digits(line.substr(label.size()));
-  char* end = nullptr;
-  errno = 0;
-  const long long value = std::strtoll(digits.c_str(), &end, 10);
-  if (digits.empty() || end != digits.c_str() + digits.size() || errno != 0 || value < 0) {
+  long long value;
+  if (!parse_count(line.substr(label.size()), value))
     throw vo_error(number, "a totals line without its count");
-  }
   return value;
 }
 
@@ -416,10 +413,10 @@ vo_summary read_scene(line_source& lines, record_sink& sink, size_t& record_line
     } else if (words.match({"polygon", "{"})) {
       sink.polygon(read_polygon_body(lines, number, recent));
       ++summary.polygons;
-    } else if (const long long spheres = total_after(line, "// TOTAL # SPHERES  = ", number); spheres >= 0) {
+    } else if (const long long spheres = total_after(line, SPHERES_TOTAL, number); spheres >= 0) {
       std::string_view second;
       if (!lines.next(second)) throw vo_error(lines.number() + 1, "the totals end after the spheres line");
-      const long long others = total_after(second, "// TOTAL # CONES OR POLYGONS = ", lines.number());
+      const long long others = total_after(second, OTHERS_TOTAL, lines.number());
       if (others < 0) throw vo_error(lines.number(), "no cones-or-polygons totals line");
       if (spheres != summary.spheres || others != summary.cones + summary.polygons) {
         throw vo_error(number, "the totals do not count the records");
@@ -460,7 +457,7 @@ vo_summary read_ctds(line_source& lines, record_sink& sink, size_t& record_line)
     const line_words words(line);
     if (words.count == 0) continue;
     if (line[0] == ';') {
-      if (const long long total = total_after(line, "; TOTAL # coordinates  = ", number); total >= 0) {
+      if (const long long total = total_after(line, COORDINATES_TOTAL, number); total >= 0) {
         if (!counts_coordinates(total, summary.spheres, grids, any_radius)) {
           throw vo_error(number, "the totals do not count the coordinates");
         }
@@ -506,8 +503,8 @@ vo_summary read_vo(const char* path, record_sink& sink) {
   return read_lines(lines, sink);
 }
 
-vo_summary read_vo_stream(std::FILE* file, record_sink& sink, std::string* head) {
-  line_source lines(file, {});
+vo_summary read_vo_stream(std::FILE* file, record_sink& sink, std::string* head, input_check* check) {
+  line_source lines(file, {}, check);
   if (head != nullptr) *head = std::string(lines.buffered().substr(0, vo_source::HEAD_BYTES));
   return read_lines(lines, sink);
 }
@@ -521,13 +518,33 @@ vo_summary vo_source::read(record_sink& sink) const {
     head_ = std::string(bytes_.substr(0, vo_source::HEAD_BYTES));
     return read_vo_bytes(bytes_, sink);
   }
-  if (read_before_) {
-    if (!seekable_) throw input_error("it cannot be read a second time");
-    errno = 0;
-    if (std::fsetpos(file_, &start_) != 0) throw input_error(std::strerror(errno != 0 ? errno : EIO));
+  if (!read_before_) {
+    read_before_ = true;
+    return read_vo_stream(file_, sink, &head_, seekable_ && check_first_ ? &first_ : nullptr);
   }
-  read_before_ = true;
-  return read_vo_stream(file_, sink, &head_);
+  if (!seekable_ || !check_first_) throw input_error("it cannot be read a second time");
+  errno = 0;
+  if (std::fsetpos(file_, &start_) != 0) throw input_error(std::strerror(errno != 0 ? errno : EIO));
+  // A reading after the first follows what the first found in the same bytes:
+  // other bytes, even of the same counts, would make an output of neither.
+  input_check again;
+  again.most = first_.bytes();
+  vo_summary summary;
+  try {
+    summary = read_vo_stream(file_, sink, &head_, &again);
+  } catch (const input_changed&) {
+    throw;
+  } catch (...) {
+    // What stopped this reading may be the change itself: the rest tells.
+    char rest[4096];
+    size_t got;
+    while ((got = std::fread(rest, 1, sizeof rest, file_)) != 0 && again.add(rest, got)) {
+    }
+    if (!std::ferror(file_) && !again.same(first_)) throw input_changed();
+    throw;
+  }
+  if (!again.same(first_)) throw input_changed();
+  return summary;
 }
 
 vo_summary read_vo_bytes(std::string_view bytes, record_sink& sink) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "export/read/input_check.h"
 #include "export/read/read_errors.h"
 #include "export/read/vo_records.h"
 
@@ -35,13 +36,15 @@ struct vo_summary {
 vo_summary read_vo(const char* path, record_sink& sink);
 
 // The same reading of an open stream from where it stands, or of bytes held in
-// memory (tests, fuzzing).
-vo_summary read_vo_stream(std::FILE* file, record_sink& sink, std::string* head = nullptr);
+// memory (tests, fuzzing); check, if given, takes every byte read.
+vo_summary read_vo_stream(std::FILE* file, record_sink& sink, std::string* head = nullptr,
+                          input_check* check = nullptr);
 vo_summary read_vo_bytes(std::string_view bytes, record_sink& sink);
 
 // The one input of an export, opened once. A writer reads it once; only where
 // rereadable() may it read it again from its start, as a fallback: a pipe's
-// bytes are gone once read.
+// bytes are gone once read. A file read again must give the bytes of its first
+// reading, or the reading throws input_changed.
 class vo_source {
  public:
   static constexpr size_t HEAD_BYTES = 16384;  // of the input kept as its head
@@ -52,11 +55,19 @@ class vo_source {
   vo_source(std::FILE* file, bool regular, std::string name = "");
 
   bool rereadable() const { return file_ == nullptr || seekable_; }
-  // The records the file's totals line counts, read from its end before the
-  // rest where it can seek (totals_ahead.cc): for sizing, not for trust, since
-  // the reading checks them. False for a pipe or a file without them.
+  // The records the file's totals lines count, read from its last lines in the
+  // dialect its first byte tells, before the rest, where it can seek
+  // (totals_ahead.cc); each count at most what the file's size can hold, the
+  // cones and the polygons each the one line's count. For sizing, not for
+  // trust, since the reading checks them. False for a pipe, or a file whose
+  // last lines are not its dialect's totals.
   bool totals_ahead(vo_summary& totals) const;
-  // Throws input_error for a second read of what cannot be read again.
+  // Before the first read: a second read may follow, which must then give the
+  // same bytes; the first read keeps their checksum (a file only).
+  void may_read_again() const { check_first_ = true; }
+  // Throws input_error for a second read of what cannot be read again, and
+  // input_changed for one of other bytes than the first read's, after
+  // may_read_again().
   vo_summary read(record_sink& sink) const;
   // The first bytes of the input (its header), once it has been read.
   const std::string& head() const { return head_; }
@@ -67,7 +78,8 @@ class vo_source {
   std::string_view bytes_;
   bool seekable_ = false;
   std::fpos_t start_{};
-  mutable bool read_before_ = false;
+  mutable bool read_before_ = false, check_first_ = false;
+  mutable input_check first_;  // what the first reading saw, after may_read_again()
   mutable std::string head_;
   std::string name_;
 };
