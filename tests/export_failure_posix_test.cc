@@ -607,7 +607,8 @@ TEST(ExportFailureTest, AFileFitsTheMemoryItsBytesThroughAFifoFit) {
     EXPECT_EQ(status_of(child), 0);
     said[fifo] = read_file(dir.file("said"));
   }
-  EXPECT_NE(said[0].find("duplicates merged)"), std::string::npos) << said[0];
+  EXPECT_NE(said[0].find("duplicates merged"), std::string::npos) << said[0];
+  EXPECT_EQ(said[0].find("past the merge memory"), std::string::npos) << said[0];
   EXPECT_EQ(said[0], said[1]);
 }
 
