@@ -5,7 +5,11 @@
 #include <algorithm>
 
 record_pipe::record_pipe(record_sink& consumer, record_sink* ahead)
-    : consumer_(consumer), ahead_(ahead), filling_(empty_batch()), thread_([this] { run(); }) {}
+    : consumer_(consumer), ahead_(ahead), filling_(empty_batch()), thread_([this] { run(); }) {
+  // Room for every batch there can be, so that the meshing thread's return of a
+  // used one never allocates: out of memory there would end the process.
+  empty_.reserve(BATCHES + 2);
+}
 
 record_pipe::~record_pipe() {
   {
