@@ -23,6 +23,11 @@ std::atomic<uint64_t> expected_bytes{0};
 // The columns the line covers now, 0 when none is shown, and the terminal's.
 std::atomic<size_t> shown_width{0};
 std::atomic<size_t> columns{80};
+// Who has the line: no one, a draw under way, or the erase that ended it for
+// good. A signal's erase waits out a draw on another thread, so that no line is
+// drawn over the blanks it leaves.
+enum line_turn : int { FREE, DRAWING, ENDED };
+std::atomic<int> turn{FREE};
 
 // A line of blanks to erase with, made before any line is shown.
 constexpr size_t MOST_COLUMNS = 256;
@@ -115,14 +120,18 @@ struct progress_line::shown {
   }
 
   void draw(const std::string& text) {
+    int free = FREE;
+    if (!turn.compare_exchange_strong(free, DRAWING)) return;
     const size_t before = shown_width.load();
     std::string line = "\r" + text;
     if (text.size() < before) line.append(before - text.size(), ' ');
     write_standard_error(line.data(), line.size());
     shown_width.store(std::max(before, text.size()));
+    turn.store(FREE);
   }
 
   void run() {
+    hold_signals_on_this_thread();
     std::unique_lock<std::mutex> lock(mutex);
     // A short export shows nothing.
     if (wake.wait_for(lock, std::chrono::milliseconds(500), [&] { return ending; })) return;
@@ -176,6 +185,7 @@ progress_line::progress_line(std::FILE* input, std::FILE* output) {
   progress_stage(export_stage::READING);
   expected_bytes.store(0);
   if (!standard_error_is_terminal()) return;
+  turn.store(FREE);  // an earlier export's line in this process has ended
   erasing[0] = '\r';
   std::memset(erasing + 1, ' ', MOST_COLUMNS);
   erasing[MOST_COLUMNS + 1] = '\r';
@@ -206,6 +216,11 @@ progress_line::~progress_line() {
 }
 
 void erase_progress_line() {
+  for (;;) {
+    int free = FREE;
+    if (turn.compare_exchange_weak(free, ENDED)) break;
+    if (free == ENDED) return;
+  }
   size_t width = shown_width.exchange(0);
   if (width == 0) return;
   // The carriage return, the blanks over the line and the "^C" a terminal may

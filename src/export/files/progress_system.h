@@ -18,3 +18,6 @@ bool system_position(std::FILE* file, uint64_t& position);
 bool system_size(std::FILE* file, uint64_t& size);
 // Writes bytes to standard error at once; safe in a signal handler.
 void write_standard_error(const char* bytes, size_t size);
+// Keeps the signals that end the export off the calling thread, so that their
+// handler never interrupts a line half drawn on it and waits for itself.
+void hold_signals_on_this_thread();

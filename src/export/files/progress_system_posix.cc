@@ -1,5 +1,6 @@
 // POSIX: isatty(3), TIOCGWINSZ, lseek(2) and fstat(2) on the files' descriptors,
 // write(2).
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -39,4 +40,10 @@ void write_standard_error(const char* bytes, size_t size) {
     bytes += wrote;
     size -= size_t(wrote);
   }
+}
+
+void hold_signals_on_this_thread() {
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, nullptr);
 }

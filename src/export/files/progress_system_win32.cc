@@ -37,3 +37,6 @@ void write_standard_error(const char* bytes, size_t size) {
   DWORD wrote = 0;
   WriteFile(GetStdHandle(STD_ERROR_HANDLE), bytes, DWORD(size), &wrote, nullptr);
 }
+
+// A console's Ctrl-C runs on a thread of its own there.
+void hold_signals_on_this_thread() {}
