@@ -593,6 +593,10 @@ TEST(ExportFailureTest, AFileFitsTheMemoryItsBytesThroughAFifoFit) {
   const auto limit = [] {
     const rlimit space{150u << 20, 150u << 20};
     setrlimit(RLIMIT_AS, &space);
+    // Each thread's own malloc arena reserves 64 MiB of address space, which
+    // threads take in an order a loaded machine changes: one arena for all, so
+    // that the limit holds what the export allocates, not where.
+    setenv("MALLOC_ARENA_MAX", "1", 1);
   };
   std::string said[2];
   for (const bool fifo : {false, true}) {
