@@ -19,10 +19,10 @@
 #include "export/files/file_system.h"
 #include "export/files/pending_output.h"
 #include "export/files/progress_line.h"
-#include "export/formats/mesh_formats.h"
+#include "export/formats/mesh_outputs.h"
 #include "export/formats/pov_scene.h"
-#include "export/mesh/export_format.h"
-#include "export/mesh/mesh_format.h"
+#include "export/mesh/export_function.h"
+#include "export/mesh/mesh_writer.h"
 #include "export/read/vo_reader.h"
 
 namespace {
