@@ -1,5 +1,5 @@
 // The mesh formats, each a small writer that lays out the shared tessellation,
-// for the table of formats (FORMATS in export/export_command.cc).
+// for the table of formats (format_table.h).
 #pragma once
 
 #include <string>

@@ -1,6 +1,6 @@
 // What every output format of orbiform-export shares: its options, what it
 // reports, and the one signature every row of the table of formats holds
-// (FORMATS in export/export_command.cc).
+// (export/formats/format_table.h).
 #pragma once
 
 #include <cstdint>
