@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "export/export_command.h"
-#include "export/formats/mesh_formats.h"
+#include "export/formats/mesh_outputs.h"
 #include "export/formats/pov_scene.h"
-#include "export/mesh/mesh_format.h"
+#include "export/mesh/mesh_writer.h"
 #include "export/read/vo_reader.h"
 
 namespace {

@@ -1,8 +1,6 @@
 // The mesh formats, read back from their bytes: every solid closed and facing
 // outward with about its volume, normals of unit length on the outer side, the
 // file's axes and scale, and exact duplicates merged.
-#include "export/formats/mesh_formats.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "export/mesh/mesh_format.h"
+#include "export/formats/mesh_outputs.h"
+#include "export/mesh/mesh_writer.h"
 #include "mesh_files.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <new>
 #include <string>
@@ -19,37 +20,16 @@
 #include "export/files/file_system.h"
 #include "export/files/pending_output.h"
 #include "export/files/progress_line.h"
-#include "export/formats/mesh_formats.h"
-#include "export/formats/pov_scene.h"
-#include "export/mesh/export_format.h"
-#include "export/mesh/mesh_format.h"
+#include "export/formats/format_table.h"
+#include "export/formats/mesh_outputs.h"
+#include "export/mesh/export_function.h"
+#include "export/mesh/mesh_writer.h"
 #include "export/read/vo_reader.h"
 
 namespace {
 
-// What an option acts on: an option given for a format it does nothing for is
-// refused, so that nobody waits for an effect that never comes.
-enum option_use : unsigned { CAMERA = 1, MESH = 2, INSTANCES = 4 };
-
-// The formats, by OUTPUT's extension in any case.
-struct output_format {
-  const char* extension;  // lower case, with its dot
-  export_function write;
-  unsigned uses;  // the option_use bits of the options it reads
-};
-
-const output_format FORMATS[] = {
-    {".pov", write_pov, CAMERA}, {".obj", export_obj, MESH}, {".glb", export_glb, MESH | INSTANCES},
-    {".stl", export_stl, MESH},  {".ply", export_ply, MESH}, {".html", export_html, MESH},
-};
-
-const char USAGE[] =
-    "usage: orbiform-export [OPTION]... INPUT OUTPUT\n"
-    "  Reads INPUT, a sphere.vo of either dialect, and writes OUTPUT by the end of\n"
-    "  its name, in any case: .pov (POV-Ray scene), .obj (Wavefront OBJ, and its\n"
-    "  materials in a .mtl beside it), .glb (glTF 2.0 binary, y up), .stl (binary\n"
-    "  STL, z up), .ply (binary PLY, z up) or .html (a page that shows the shape\n"
-    "  in a browser, with nothing to install).\n"
+// The options, below the formats' paragraph that the table makes.
+const char OPTIONS_USAGE[] =
     "  --resolution=N  segments around each sphere and cone in a mesh, 3 to 256\n"
     "                  (default 24)\n"
     "  --scale=F       units of a mesh per unit of INPUT (default 1), for example\n"
@@ -70,6 +50,24 @@ const char USAGE[] =
     "  -h, --help      this text\n"
     "  --version       the version\n";
 
+// Words laid out in lines of at most width characters, each after indent.
+std::string wrapped(const std::string& text, const std::string& indent, size_t width) {
+  std::string lines, line;
+  size_t from = 0;
+  while (from < text.size()) {
+    size_t to = text.find(' ', from);
+    if (to == std::string::npos) to = text.size();
+    const std::string word = text.substr(from, to - from);
+    if (!line.empty() && indent.size() + line.size() + 1 + word.size() > width) {
+      lines += indent + line + "\n";
+      line.clear();
+    }
+    line += (line.empty() ? "" : " ") + word;
+    from = to + 1;
+  }
+  return line.empty() ? lines : lines + indent + line + "\n";
+}
+
 // A command line that cannot be run: the reason and where help is, status 2.
 struct usage_failure {
   std::string why;
@@ -82,7 +80,7 @@ const output_format* format_of(const std::string& output) {
   if (dot == std::string::npos) return nullptr;
   std::string extension = output.substr(dot);
   for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
-  for (const output_format& format : FORMATS) {
+  for (const output_format& format : OUTPUT_FORMATS) {
     if (extension == format.extension) return &format;
   }
   return nullptr;
@@ -132,15 +130,15 @@ bool close_written(pending_output& file, bool written, int buffer_error, std::st
   return written;
 }
 
-// Writes an OBJ's materials to their own temporary file; on failure, why holds
-// the reason.
-bool write_materials(pending_output& materials, std::string& why) {
+// Writes the file beside an output (an OBJ's materials) to its own temporary
+// file; on failure, why holds the reason.
+bool write_materials(pending_output& materials, const companion_file& companion, std::string& why) {
   if (!materials.create(why)) return false;
   bool written;
   int buffer_error;
   {
     output_buffer out(materials.file(), nullptr);  // gone before the file closes
-    write_mtl(out);
+    companion.write(out);
     written = out.flush();
     buffer_error = out.error();
   }
@@ -190,13 +188,14 @@ int export_file(const std::string& input, const std::string& output, const outpu
   const std::unique_ptr<std::FILE, input_closer> input_file(open_input(input, why));
   std::FILE* const in = input_file.get();
   if (in == nullptr) return cannot_read(input, why.c_str());
-  // An OBJ's materials: a .mtl of the same name beside it.
+  // The file beside it (an OBJ's materials), of the same name.
   std::string materials;
-  if (format.write == export_obj) {
-    materials = output.substr(0, output.rfind('.')) + ".mtl";
+  if (format.companion != nullptr) {
+    materials = output.substr(0, output.rfind('.')) + format.companion->extension;
     const size_t slash = materials.find_last_of('/');
     options.material_library = slash == std::string::npos ? materials : materials.substr(slash + 1);
-    if (const std::string problem = material_name_problem(options.material_library); !problem.empty()) {
+    if (const std::string problem = format.companion->name_problem(options.material_library);
+        !problem.empty()) {
       std::fprintf(stderr, "orbiform-export: %s\n", problem.c_str());
       return 2;
     }
@@ -240,7 +239,9 @@ int export_file(const std::string& input, const std::string& output, const outpu
   if (!read) return 1;
   if (!written) return cannot_write(output, why);
   pending_output materials_file(materials, 1);
-  if (!materials.empty() && !write_materials(materials_file, why)) return cannot_write(materials, why);
+  if (!materials.empty() && !write_materials(materials_file, *format.companion, why)) {
+    return cannot_write(materials, why);
+  }
   // Both files of an OBJ or neither: the materials move only once their OBJ is
   // in place, which moves back where they cannot.
   std::string failed = output, kept_as;
@@ -272,7 +273,7 @@ struct used_option {
 // The formats that read an option of this use, for a message: ".obj, .glb or .ply".
 std::string formats_using(unsigned use) {
   std::string names, last;
-  for (const output_format& format : FORMATS) {
+  for (const output_format& format : OUTPUT_FORMATS) {
     if ((format.uses & use) == 0) continue;
     if (!last.empty()) names += std::string(names.empty() ? "" : ", ") + last;
     last = format.extension;
@@ -316,7 +317,7 @@ int parse_and_export(int argc, char** argv) {
     } else if (word == "--") {
       options_end = true;
     } else if (word == "--help" || word == "-h") {
-      std::fputs(USAGE, stdout);
+      std::fputs(export_usage().c_str(), stdout);
       return 0;
     } else if (word == "--version") {
       std::printf("orbiform-export %s\n", ORBIFORM_VERSION);
@@ -350,7 +351,8 @@ int parse_and_export(int argc, char** argv) {
   const output_format* format = format_of(output);
   if (format == nullptr) {
     std::string known;
-    for (const output_format& f : FORMATS) known += std::string(known.empty() ? "" : " or ") + f.extension;
+    for (const output_format& f : OUTPUT_FORMATS)
+      known += std::string(known.empty() ? "" : " or ") + f.extension;
     usage_error("OUTPUT must end in " + known);
   }
   for (const used_option& option : used) {
@@ -381,6 +383,24 @@ int with_output_checked(int status) {
 }
 
 }  // namespace
+
+std::string export_usage() {
+  std::string formats;
+  const size_t count = std::size(OUTPUT_FORMATS);
+  for (size_t i = 0; i < count; ++i) {
+    formats += std::string(i == 0           ? ""
+                           : i + 1 == count ? " or "
+                                            : ", ") +
+               OUTPUT_FORMATS[i].extension + " (" + OUTPUT_FORMATS[i].usage + ")";
+  }
+  return "usage: orbiform-export [OPTION]... INPUT OUTPUT\n" +
+         wrapped(
+             "Reads INPUT, a sphere.vo of either dialect, and writes OUTPUT by the end of its name, in any "
+             "case: " +
+                 formats + ".",
+             "  ", 78) +
+         OPTIONS_USAGE;
+}
 
 int export_command(int argc, char** argv) {
   try {

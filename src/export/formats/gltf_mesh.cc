@@ -13,7 +13,7 @@
 
 #include "export/files/file_region.h"
 #include "export/formats/gltf_parts.h"
-#include "export/formats/mesh_formats.h"
+#include "export/formats/mesh_outputs.h"
 #include "export/mesh/mesh_export.h"
 
 namespace {

@@ -9,8 +9,8 @@
 
 #include "export/files/file_region.h"
 #include "export/files/output_buffer.h"
-#include "export/mesh/export_format.h"
-#include "export/mesh/mesh_format.h"
+#include "export/mesh/export_function.h"
+#include "export/mesh/mesh_writer.h"
 
 constexpr uint64_t GLB_HEADER_BYTES = 12, GLB_CHUNK_HEADER_BYTES = 8;
 constexpr size_t GLB_VERTEX_BYTES = 6 * sizeof(float);  // position and normal

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "export/formats/embedded_file.h"
-#include "export/formats/mesh_formats.h"
+#include "export/formats/mesh_outputs.h"
 #include "export/mesh/mesh_export.h"
 
 namespace {

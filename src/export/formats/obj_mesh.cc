@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "export/formats/mesh_formats.h"
+#include "export/formats/mesh_outputs.h"
 #include "export/mesh/mesh_export.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "export/files/file_region.h"
-#include "export/formats/mesh_formats.h"
+#include "export/formats/mesh_outputs.h"
 #include "export/mesh/mesh_export.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "export/mesh/geometry.h"
-#include "export/mesh/mesh_format.h"
+#include "export/mesh/mesh_writer.h"
 
 namespace {
 
@@ -270,7 +270,7 @@ void put_vector(output_buffer& out, vec3 p) {
 }
 
 // One texture per kind of solid, in the colours the meshes carry too
-// (export/mesh_format.h), with two decimals.
+// (export/mesh/mesh_writer.h), with two decimals.
 std::string texture_declarations() {
   const char* const names[KINDS] = {"Sphere", "Cone", "Polygon"};
   std::string text =

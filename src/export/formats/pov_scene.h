@@ -1,7 +1,7 @@
 // The POV-Ray 3.7 scene of a "sphere.vo".
 #pragma once
 
-#include "export/mesh/export_format.h"
+#include "export/mesh/export_function.h"
 
 // Writes one object per solid in file order (CTDS coordinates as spheres, plates
 // as a mesh of one or two triangles) and a texture declared per kind for

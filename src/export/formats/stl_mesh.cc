@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "export/files/file_region.h"
-#include "export/formats/mesh_formats.h"
+#include "export/formats/mesh_outputs.h"
 #include "export/mesh/mesh_export.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // merges exact duplicate records, tessellates each solid and hands it over.
 #pragma once
 
-#include "export/mesh/export_format.h"
-#include "export/mesh/mesh_format.h"
+#include "export/mesh/export_function.h"
+#include "export/mesh/mesh_writer.h"
 
 // Throws what the reader throws, and mesh_error when the mesh cannot be written.
 // Memory stays flat but for the duplicate merging's tables. The summary counts

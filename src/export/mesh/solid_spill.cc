@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "export/files/file_system.h"
-#include "export/mesh/mesh_format.h"
+#include "export/mesh/mesh_writer.h"
 
 namespace {
 constexpr size_t BUFFER_WORDS = 128 * 1024;  // 1 MiB: few calls, little memory

@@ -1,5 +1,6 @@
 // What every output format of orbiform-export shares: its options, what it
-// reports, and the one signature main's table of formats holds.
+// reports, and the one signature every row of the table of formats holds
+// (export/formats/format_table.h).
 #pragma once
 
 #include <cstdint>

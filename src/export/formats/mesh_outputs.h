@@ -1,10 +1,10 @@
 // The mesh formats, each a small writer that lays out the shared tessellation,
-// for main's table of formats.
+// for the table of formats (format_table.h).
 #pragma once
 
 #include <string>
 
-#include "export/mesh/export_format.h"
+#include "export/mesh/export_function.h"
 
 // glTF 2.0 binary: one mesh per kind, y up; with options.instances, spheres and
 // cylinders as instances of one unit solid each (EXT_mesh_gpu_instancing).
