@@ -4,6 +4,8 @@ they do: standard output, standard error, exit status and "sphere.vo".
 
     compare_runs.py [--count N] [--seed S] EXPECTED_BIN ACTUAL_BIN
 
+Each BIN may be a command of several words, e.g. "node build/wasm/orbiform.js".
+
 The dialogues cover every shape in both dialects, with and without -XT: small
 and large counts, negative and zero ones, GRIDS ranges that cross zero, zero,
 negative, huge, infinite and unreadable radii and offsets, so that the
@@ -12,6 +14,7 @@ floating-point stop is met in many places. Exits 1 on the first difference."""
 import argparse
 import os
 import random
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -156,11 +159,16 @@ def dialogue(rng, index):
     return options, spirals(rng, ctds)
 
 
+def command(words):
+    """The command's words, those naming files made absolute, as it runs elsewhere."""
+    return [os.path.abspath(word) if os.path.exists(word) else word for word in shlex.split(words)]
+
+
 def run(binary, options, answers, directory):
     path = os.path.join(directory, "sphere.vo")
     if os.path.exists(path):
         os.unlink(path)
-    done = subprocess.run([binary] + options, input=answers.encode(), cwd=directory,
+    done = subprocess.run(binary + options, input=answers.encode(), cwd=directory,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
     file = open(path, "rb").read() if os.path.exists(path) else None
     return done.returncode, done.stdout, done.stderr, file
@@ -181,8 +189,8 @@ def main():
     with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
         for index in range(args.count):
             options, answers = dialogue(rng, index)
-            expected = run(os.path.abspath(args.expected), options, answers, a)
-            actual = run(os.path.abspath(args.actual), options, answers, b)
+            expected = run(command(args.expected), options, answers, a)
+            actual = run(command(args.actual), options, answers, b)
             for what, x, y in zip(["status", "stdout", "stderr", "sphere.vo"], expected, actual):
                 if x != y:
                     print(f"dialogue {index}: {what} differs; options {options}, answers {answers!r}")
