@@ -115,7 +115,7 @@ char* shortest(char* first, char* last, Float value, int most_digits) {
     } else if (d.exponent >= d.count - 1) {
       out += std::snprintf(out, sizeof text - 1, "%.0f", std::fabs(double(value)));
     } else if (d.exponent >= 0) {
-      std::memcpy(out, d.digits, size_t(d.exponent + 1));
+      std::memcpy(out, d.digits, size_t(d.exponent) + 1);
       out += d.exponent + 1;
       *out++ = '.';
       std::memcpy(out, d.digits + d.exponent + 1, size_t(d.count - d.exponent - 1));
