@@ -122,19 +122,23 @@ else()
 endif()
 
 # WebAssembly programs run by node: the real file system, the module compiled as
-# it loads (node's fetch takes no file path), main on a thread of its own so that
-# the JavaScript thread serves the other threads' system calls, the exit status
-# the program's, the process's environment, and FIFOs read and written as pipes
+# it loads (node's fetch takes no file path), main on a thread of its own in the
+# programs that start threads so that the JavaScript thread serves their system
+# calls, the exit status the program's, the process's environment, and FIFOs read and written as pipes
 # (cmake/node/). Node ends the process on SIGINT, SIGTERM and SIGHUP before the
 # program's own handlers could run: an interrupted export leaves its unfinished
 # file. (A handler run from node's thread would wait there behind a read that
-# blocks it, from a FIFO, say.) A browser target sets ORBIFORM_BROWSER on itself and gets
-# none of these.
+# blocks it, from a FIFO, say.) A browser target sets ORBIFORM_BROWSER on itself
+# and gets none of these.
 if(ORBIFORM_HAVE_EMSCRIPTEN_RUNTIME)
   set(ORBIFORM_NODE_LINK_OPTIONS
-    -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1 -sPROXY_TO_PTHREAD=1
+    -sNODERAWFS=1 -sWASM_ASYNC_COMPILATION=0 -sEXIT_RUNTIME=1
     -sALLOW_MEMORY_GROWTH=1 -sMAXIMUM_MEMORY=4GB -sDEFAULT_PTHREAD_STACK_SIZE=8MB
     "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/cmake/node/environment.js"
     "SHELL:--pre-js ${PROJECT_SOURCE_DIR}/cmake/node/unseekable_files.js")
   add_link_options("$<$<NOT:$<BOOL:$<TARGET_PROPERTY:ORBIFORM_BROWSER>>>:${ORBIFORM_NODE_LINK_OPTIONS}>")
+  # The tool starts no thread: its main stays on node's thread, which spares the
+  # start of a worker and the hand-over of every system call.
+  set(threadless orbiform$<SEMICOLON>orbiform_printf_baseline$<SEMICOLON>orbiform_soft)
+  add_link_options("$<$<NOT:$<OR:$<BOOL:$<TARGET_PROPERTY:ORBIFORM_BROWSER>>,$<IN_LIST:$<TARGET_PROPERTY:NAME>,${threadless}>>>:-sPROXY_TO_PTHREAD=1>")
 endif()
