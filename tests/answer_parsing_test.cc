@@ -3,9 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
 #include <limits>
+
+#include "numbers/fp_flags.h"
 
 namespace {
 
@@ -75,9 +76,12 @@ TEST(AnswerParsingTest, Floats) {
   };
   for (const float_case& c : cases) {
     float value = 99.0f;
-    std::feclearexcept(FE_ALL_EXCEPT);
+    clear_hardware_fp_flags();
     const char* end = scan_float(c.text, &value);
-    EXPECT_EQ(std::fetestexcept(FE_OVERFLOW | FE_INVALID | FE_DIVBYZERO | FE_UNDERFLOW), 0) << c.text;
+    EXPECT_EQ(hardware_fp_flags() &
+                  (FP_FLAG_OVERFLOW | FP_FLAG_INVALID | FP_FLAG_DIVIDE_BY_ZERO | FP_FLAG_UNDERFLOW),
+              0)
+        << c.text;
     if (!c.is_number) {
       EXPECT_EQ(end, nullptr) << c.text;
       EXPECT_EQ(value, 99.0f) << c.text;

@@ -2,16 +2,21 @@
 """Runs two builds of orbiform on the same generated dialogues and compares what
 they do: standard output, standard error, exit status and "sphere.vo".
 
-    compare_runs.py [--count N] [--seed S] EXPECTED_BIN ACTUAL_BIN
+    compare_runs.py [--count N] [--seed S] [--every-stop-kind] EXPECTED_BIN ACTUAL_BIN
+
+Each BIN may be a command of several words, e.g. "node build/wasm/orbiform.js".
 
 The dialogues cover every shape in both dialects, with and without -XT: small
 and large counts, negative and zero ones, GRIDS ranges that cross zero, zero,
 negative, huge, infinite and unreadable radii and offsets, so that the
-floating-point stop is met in many places. Exits 1 on the first difference."""
+floating-point stop is met in many places. Exits 1 on the first difference, and
+with --every-stop-kind also when a kind of stop (division by zero, domain,
+overflow) was never met."""
 
 import argparse
 import os
 import random
+import shlex
 import subprocess
 import sys
 import tempfile
@@ -81,9 +86,10 @@ def grids(rng, ctds, extended):
     if not ctds:
         lines.append(radius(rng))
     if stopping(rng):
-        # An infinite final radius: 0 times infinity at the first column 0 (an angle
-        # whose sine is 0), or at row 0; or the offsets that overflow.
-        lines += ["inf", "0 0 0"] if rng.random() < 0.5 else [rng.choice(EDGE_RADII), rng.choice(EDGE_OFFSETS)]
+        # An infinite final radius (1e39 reads as infinity): 0 times infinity at
+        # the first column 0 (an angle whose sine is 0), or at row 0; or the
+        # offsets that overflow.
+        lines += ["1e39", "0 0 0"] if rng.random() < 0.5 else [rng.choice(EDGE_RADII), rng.choice(EDGE_OFFSETS)]
     else:
         lines += [radius(rng), offset(rng)]
     answers = "g" + "\n".join(lines) + "\n"
@@ -156,20 +162,29 @@ def dialogue(rng, index):
     return options, spirals(rng, ctds)
 
 
+def command(words):
+    """The command's words, those naming files made absolute, as it runs elsewhere."""
+    return [os.path.abspath(word) if os.path.exists(word) else word for word in shlex.split(words)]
+
+
 def run(binary, options, answers, directory):
     path = os.path.join(directory, "sphere.vo")
     if os.path.exists(path):
         os.unlink(path)
-    done = subprocess.run([binary] + options, input=answers.encode(), cwd=directory,
+    done = subprocess.run(binary + options, input=answers.encode(), cwd=directory,
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
     file = open(path, "rb").read() if os.path.exists(path) else None
     return done.returncode, done.stdout, done.stderr, file
+
+
+STOP_KINDS = ["Divide by 0", "Domain", "Overflow"]
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--count", type=int, default=300)
     parser.add_argument("--seed", type=int, default=1)
+    parser.add_argument("--every-stop-kind", action="store_true")
     parser.add_argument("expected")
     parser.add_argument("actual")
     args = parser.parse_args()
@@ -178,11 +193,12 @@ def main():
     late_stops = 0
     far_stops = 0
     records = 0
+    kinds = {kind: 0 for kind in STOP_KINDS}
     with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
         for index in range(args.count):
             options, answers = dialogue(rng, index)
-            expected = run(os.path.abspath(args.expected), options, answers, a)
-            actual = run(os.path.abspath(args.actual), options, answers, b)
+            expected = run(command(args.expected), options, answers, a)
+            actual = run(command(args.actual), options, answers, b)
             for what, x, y in zip(["status", "stdout", "stderr", "sphere.vo"], expected, actual):
                 if x != y:
                     print(f"dialogue {index}: {what} differs; options {options}, answers {answers!r}")
@@ -194,8 +210,14 @@ def main():
             # Past the first flush of the tool's 256 KiB buffer.
             far_stops += expected[0] == 3 and len(expected[3] or b"") > 262144
             records += lines
+            for kind in STOP_KINDS:
+                kinds[kind] += expected[0] == 3 and f"Floating point error: {kind}.".encode() in expected[2]
     print(f"{args.count} dialogues alike ({stops} floating-point stops, {late_stops} of them among the "
           f"records, {far_stops} past the first 256 KiB; {records} lines written)")
+    print("stops by kind: " + ", ".join(f"{kind} {n}" for kind, n in kinds.items()))
+    if args.every_stop_kind and 0 in kinds.values():
+        print("some kind of floating-point stop was never met")
+        return 1
     return 0
 
 

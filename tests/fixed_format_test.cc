@@ -3,13 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <random>
 #include <string>
+
+#include "numbers/fp_flags.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ TEST(FixedFormatTest, MatchesPrintfOnASeededSample) {
   std::uniform_real_distribution<double> ordinary(-2000.0, 2000.0);
   std::uniform_real_distribution<double> around_the_fast_limit(-2e16, 2e16);
   std::uniform_real_distribution<double> at_float_limit(-1e13, 1e13);
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clear_hardware_fp_flags();
   for (int i = 0; i < 300000; ++i) {
     float f;
     uint32_t bits = float_bits(random);
@@ -107,7 +108,7 @@ TEST(FixedFormatTest, MatchesPrintfOnASeededSample) {
   }
   // The fields are written between the checks of the floating-point stop, so they
   // must not raise the exceptions it watches.
-  EXPECT_EQ(std::fetestexcept(FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID), 0);
+  EXPECT_EQ(hardware_fp_flags() & (FP_FLAG_DIVIDE_BY_ZERO | FP_FLAG_OVERFLOW | FP_FLAG_INVALID), 0);
 }
 
 TEST(FixedFormatTest, ExactTiesOfDoubles) {

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "export/files/number_text.h"
+
 namespace {
 
 std::string exact(double value) {
@@ -29,7 +31,7 @@ std::string rounded(double value) {
 
 std::string shortest(double value) {
   char text[40];
-  return std::string(text, std::to_chars(text, text + sizeof text, value).ptr);
+  return std::string(text, shortest_text(text, text + sizeof text, value));
 }
 
 TEST(OutputBufferTest, ExactNumbersAreTheShortestTextOfTheirValue) {

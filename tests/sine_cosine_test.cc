@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cfenv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -14,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "numbers/fp_flags.h"
 #include "numbers/sine_cosine_exact.h"
 #include "sine_reference.h"
 
@@ -207,17 +207,18 @@ TEST(SineCosineTest, RaisesOnlyInexact) {
   for (float step : tool_steps())
     for (int i = -300; i <= 300; ++i) xs.push_back(double(i) * double(step));
   volatile double sink = 0;
-  std::feclearexcept(FE_ALL_EXCEPT);
+  clear_hardware_fp_flags();
   for (double x : xs) {
     double s, c;
     sine_cosine(x, &s, &c);
     sink = sink + s * 0 + c * 0;
     sink = sine(x) + cosine(x);
   }
-  const int raised = std::fetestexcept(FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW | FE_UNDERFLOW);
-  EXPECT_EQ(raised, 0) << "divbyzero " << bool(raised & FE_DIVBYZERO) << " invalid "
-                       << bool(raised & FE_INVALID) << " overflow " << bool(raised & FE_OVERFLOW)
-                       << " underflow " << bool(raised & FE_UNDERFLOW);
+  const int raised = hardware_fp_flags();
+  EXPECT_EQ(raised & (FP_FLAG_DIVIDE_BY_ZERO | FP_FLAG_INVALID | FP_FLAG_OVERFLOW | FP_FLAG_UNDERFLOW), 0)
+      << "divbyzero " << bool(raised & FP_FLAG_DIVIDE_BY_ZERO) << " invalid "
+      << bool(raised & FP_FLAG_INVALID) << " overflow " << bool(raised & FP_FLAG_OVERFLOW) << " underflow "
+      << bool(raised & FP_FLAG_UNDERFLOW);
 }
 
 }  // namespace

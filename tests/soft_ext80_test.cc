@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr int STOPS = FE_DIVBYZERO | FE_INVALID | FE_OVERFLOW;
+constexpr int STOPS = FP_FLAG_DIVIDE_BY_ZERO | FP_FLAG_INVALID | FP_FLAG_OVERFLOW;
 
 // The hardware's flags around one watched stretch, read and cleared as the
 // floating-point watch does it, through the build's flags file: MinGW's <cfenv>

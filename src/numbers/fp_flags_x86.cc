@@ -13,7 +13,7 @@ int hardware_fp_flags() {
 }
 
 // Clears every exception flag of both units; the flags' bits are the low six of the
-// x87 status word and of MXCSR alike, the same as <cfenv>'s FE_ values. The memory
+// x87 status word and of MXCSR alike, the same as numbers/fp_flags.h's. The memory
 // clobber keeps the arithmetic that follows from being moved above it.
 void clear_hardware_fp_flags() {
   unsigned int sse_control;

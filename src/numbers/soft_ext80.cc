@@ -52,7 +52,7 @@ soft_ext80 zero(uint32_t sign) { return pack(sign, 0, 0); }
 
 // The invalid operation's answer, the "real indefinite".
 soft_ext80 indefinite() {
-  raise_soft_fp_flags(FE_INVALID);
+  raise_soft_fp_flags(FP_FLAG_INVALID);
   return pack(0x8000, MAX_EXPONENT, INTEGER_BIT | QUIET_BIT);
 }
 
@@ -61,7 +61,7 @@ soft_ext80 indefinite() {
 // sign, and the result is quiet.
 soft_ext80 propagate_nan(soft_ext80 a, soft_ext80 b) {
   const unpacked x = unpack(a), y = unpack(b);
-  if (x.what == kind::signalling_nan || y.what == kind::signalling_nan) raise_soft_fp_flags(FE_INVALID);
+  if (x.what == kind::signalling_nan || y.what == kind::signalling_nan) raise_soft_fp_flags(FP_FLAG_INVALID);
   soft_ext80 chosen = a;
   if (!is_nan(x)) {
     chosen = b;
@@ -86,7 +86,7 @@ uint64_t round_to_format(const unpacked& x, int precision, int min_exponent, uin
   const int exponent = x.exponent - BIAS;  // the value lies in [2^exponent, 2^(exponent + 1))
   const uint64_t fraction_bits = uint64_t(precision - 1);
   if (exponent - min_exponent + 1 >= int(max_field)) {
-    raise_soft_fp_flags(FE_OVERFLOW);
+    raise_soft_fp_flags(FP_FLAG_OVERFLOW);
     return max_field << fraction_bits;
   }
   const int below = exponent < min_exponent ? min_exponent - exponent : 0;
@@ -106,7 +106,7 @@ uint64_t round_to_format(const unpacked& x, int precision, int min_exponent, uin
   // that rounds up to the least normal gets its field the same way.
   const uint64_t bits = below != 0 ? kept : (uint64_t(exponent - min_exponent) << fraction_bits) + kept;
   if ((bits >> fraction_bits) >= max_field) {
-    raise_soft_fp_flags(FE_OVERFLOW);
+    raise_soft_fp_flags(FP_FLAG_OVERFLOW);
     return max_field << fraction_bits;
   }
   return bits;
@@ -116,7 +116,7 @@ uint64_t round_to_format(const unpacked& x, int precision, int min_exponent, uin
 
 soft_ext80 pack_out_of_range(uint32_t sign, int exponent, uint64_t significand, uint64_t rest) {
   if (exponent >= MAX_EXPONENT) {
-    raise_soft_fp_flags(FE_OVERFLOW);
+    raise_soft_fp_flags(FP_FLAG_OVERFLOW);
     return infinity(sign);
   }
   // Below the least normal exponent: shifted to the subnormal scale and rounded there.
@@ -146,7 +146,7 @@ soft_ext80 from_float_special(uint32_t bits) {
     return pack(sign, BIAS - 149 + 63 - shift, fraction << shift);
   }
   if (fraction == 0) return infinity(sign);
-  if ((fraction & 0x400000) == 0) raise_soft_fp_flags(FE_INVALID);
+  if ((fraction & 0x400000) == 0) raise_soft_fp_flags(FP_FLAG_INVALID);
   return pack(sign, MAX_EXPONENT, INTEGER_BIT | QUIET_BIT | (fraction << 40));
 }
 
@@ -159,7 +159,7 @@ soft_ext80 from_double_special(uint64_t bits) {
     return pack(sign, BIAS - 1074 + 63 - shift, fraction << shift);
   }
   if (fraction == 0) return infinity(sign);
-  if ((fraction & 0x8000000000000) == 0) raise_soft_fp_flags(FE_INVALID);
+  if ((fraction & 0x8000000000000) == 0) raise_soft_fp_flags(FP_FLAG_INVALID);
   return pack(sign, MAX_EXPONENT, INTEGER_BIT | QUIET_BIT | (fraction << 11));
 }
 
@@ -209,7 +209,7 @@ soft_ext80 divide_special(soft_ext80 a, soft_ext80 b) {
   if (y.what == kind::infinite) return zero(sign);
   if (y.what == kind::zero) {
     if (x.what == kind::zero) return indefinite();
-    raise_soft_fp_flags(FE_DIVBYZERO);
+    raise_soft_fp_flags(FP_FLAG_DIVIDE_BY_ZERO);
     return infinity(sign);
   }
   if (x.what == kind::zero) return zero(sign);
@@ -230,11 +230,11 @@ float to_float_special(soft_ext80 x) {
       break;
     case kind::signalling_nan:
     case kind::quiet_nan:
-      if (u.what == kind::signalling_nan) raise_soft_fp_flags(FE_INVALID);
+      if (u.what == kind::signalling_nan) raise_soft_fp_flags(FP_FLAG_INVALID);
       bits |= 0x7FC00000 | uint32_t((u.significand << 1) >> 41);
       break;
     case kind::unsupported:
-      raise_soft_fp_flags(FE_INVALID);
+      raise_soft_fp_flags(FP_FLAG_INVALID);
       bits = 0xFFC00000;
       break;
   }
@@ -257,11 +257,11 @@ double to_double_special(soft_ext80 x) {
       break;
     case kind::signalling_nan:
     case kind::quiet_nan:
-      if (u.what == kind::signalling_nan) raise_soft_fp_flags(FE_INVALID);
+      if (u.what == kind::signalling_nan) raise_soft_fp_flags(FP_FLAG_INVALID);
       bits |= 0x7FF8000000000000 | ((u.significand << 1) >> 12);
       break;
     case kind::unsupported:
-      raise_soft_fp_flags(FE_INVALID);
+      raise_soft_fp_flags(FP_FLAG_INVALID);
       bits = 0xFFF8000000000000;
       break;
   }

@@ -319,20 +319,34 @@ inline soft_ext80 operator/(soft_ext80 a, soft_ext80 b) {
                        b.sign_exponent & 0x7FFF, b.significand);
 }
 
+namespace soft_ext80_detail {
+
+// A double shortcut's rounding to float of a finite double, which overflows where
+// the float is infinite. The flag is raised in software too, for the machines
+// whose arithmetic keeps no flags of its own.
+inline float narrow_finite_double(double value) {
+  // The volatile store keeps the rounding where the code has it: the optimizer may
+  // neither drop it nor move it past the stop's test of the hardware's flags.
+  volatile float stored = float(value);
+  const float result = stored;
+  if (__builtin_expect((float_bits(result) & 0x7FFFFFFF) == 0x7F800000, 0))
+    raise_soft_fp_flags(FP_FLAG_OVERFLOW);
+  return result;
+}
+
+}  // namespace soft_ext80_detail
+
 // The sum of two floats in the extended format, rounded to float: the offset sums
 // of sphere and cone records. A double has more than twice a float's bits and two
 // more, so the sum of two finite floats rounded to a double and then to a float is
 // the correctly rounded float, as it is through the 80-bit format; the machine's
-// double arithmetic forms it in a few instructions, raising overflow in the
-// hardware's flags as the x87 unit does. The volatile store keeps the rounding
-// where the code has it: the optimizer may neither drop it nor move it past the
-// stop's test of the hardware's flags.
+// double arithmetic forms it in a few instructions, raising overflow as the x87
+// unit does.
 inline float float_sum_to_float(float a, float b) {
   const uint32_t infinite = 0x7F800000;
   if ((soft_ext80_detail::float_bits(a) & infinite) != infinite &&
       (soft_ext80_detail::float_bits(b) & infinite) != infinite) {
-    volatile float stored = float(double(a) + double(b));
-    return stored;
+    return soft_ext80_detail::narrow_finite_double(double(a) + double(b));
   }
   return float(soft_ext80(a) + b);
 }
@@ -347,12 +361,10 @@ inline double float_sum_to_double(float a, float b) {
 
 // A double times a float in the extended format, rounded to float: a sine or cosine
 // times a radius. The machine's double product serves where it rounds alike
-// (numbers/double_shortcuts.h), stored as float_sum_to_float stores its sum.
+// (numbers/double_shortcuts.h): then it is finite, as an infinite or NaN product
+// takes the format's own path, which raises what the product raised.
 inline float product_to_float(double a, float b) {
   const double product = a * double(b);
-  if (product_rounds_to_float_alike(product)) {
-    volatile float stored = float(product);
-    return stored;
-  }
+  if (product_rounds_to_float_alike(product)) return soft_ext80_detail::narrow_finite_double(product);
   return float(soft_ext80(a) * soft_ext80(b));
 }

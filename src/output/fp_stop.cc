@@ -2,7 +2,6 @@
 // operation raises and none clears: the FPU's, and the software extended format's.
 #include "output/fp_stop.h"
 
-#include <cfenv>
 #include <cstdio>
 #include <cstdlib>
 
@@ -15,8 +14,8 @@ namespace {
 // one the shapes' formulas can meet first: a zero count divides before anything
 // overflows, and an infinite operand is invalid before its sums would overflow.
 const char* fp_error_kind(int flags) {
-  if (flags & FE_DIVBYZERO) return "Divide by 0";
-  if (flags & FE_INVALID) return "Domain";
+  if (flags & FP_FLAG_DIVIDE_BY_ZERO) return "Divide by 0";
+  if (flags & FP_FLAG_INVALID) return "Domain";
   return "Overflow";
 }
 

@@ -13,8 +13,6 @@
 // the bytes the fast pass already flushed are rebuilt and dropped, not written again.
 #pragma once
 
-#include <cfenv>
-
 #include "numbers/fp_flags.h"
 #include "run/run_state.h"
 
@@ -26,7 +24,7 @@ void start_fp_watch();
 [[noreturn]] void stop_on_fp_error(int flags);
 
 // The exceptions that stop a run; inexact and underflow are the formulas' daily lot.
-constexpr int STOPPING_FP_FLAGS = FE_DIVBYZERO | FE_OVERFLOW | FE_INVALID;
+constexpr int STOPPING_FP_FLAGS = FP_FLAG_DIVIDE_BY_ZERO | FP_FLAG_OVERFLOW | FP_FLAG_INVALID;
 
 // The flags raised since the watch started, the hardware's and the software
 // extended format's (numbers/fp_flags.h).

@@ -1,4 +1,4 @@
-// Numbers through std::to_chars, and the file's three-decimal values as integers.
+// Numbers in std::to_chars's texts (files/number_text.h), the file's three-decimal values as integers.
 #include "export/files/output_buffer.h"
 
 #include <cerrno>
@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "export/files/number_text.h"
 #include "export/files/write_at.h"
 
 output_buffer::output_buffer(std::FILE* file, std::string* text)
@@ -101,12 +102,12 @@ char* output_buffer::write_exact(char* p, double value) {
       return p + SMALL.fraction_length[fraction];
     }
   }
-  return std::to_chars(p, p + NUMBER_ROOM, value == 0 ? 0.0 : value).ptr;
+  return shortest_text(p, p + NUMBER_ROOM, value == 0 ? 0.0 : value);
 }
 
 void output_buffer::put_rounded(double value) {
   char* p = room_for_number();
-  at_ = std::to_chars(p, p + NUMBER_ROOM, value == 0 ? 0.0 : value, std::chars_format::general, 9).ptr;
+  at_ = general_text(p, p + NUMBER_ROOM, value == 0 ? 0.0 : value, 9);
 }
 
 void output_buffer::put_count(unsigned long long value) {

@@ -8,6 +8,7 @@
 // run), and the page is written in one pass with memory flat; after them, a
 // JSON element holds the counts, the bounds, the colours and the answers the
 // input's header echoes.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -158,8 +159,8 @@ class page_writer : public mesh_format {
     std::string counts, colours;
     for (int k = 0; k < KINDS; ++k) {
       for (int i = 0; i < 3; ++i) {
-        low[i] = std::fmin(low[i], kinds_[k].low[i]);
-        high[i] = std::fmax(high[i], kinds_[k].high[i]);
+        low[i] = std::min(low[i], kinds_[k].low[i]);
+        high[i] = std::max(high[i], kinds_[k].high[i]);
       }
       char text[160];
       std::snprintf(text, sizeof text, "%s\"%s\":%llu", k ? "," : "", KIND_NAMES[k],
@@ -195,9 +196,11 @@ class page_writer : public mesh_format {
   }
   void add_point(kind_data& kind, vec3 p, double radius) {
     const double at[3] = {p.x * scale_, p.y * scale_, p.z * scale_}, r = radius * scale_;
+    // std::min and std::max keep the bound they had between -0 and +0, on every
+    // machine; std::fmin's and std::fmax's choice there is the C library's own.
     for (int i = 0; i < 3; ++i) {
-      kind.low[i] = std::fmin(kind.low[i], at[i] - r);
-      kind.high[i] = std::fmax(kind.high[i], at[i] + r);
+      kind.low[i] = std::min(kind.low[i], at[i] - r);
+      kind.high[i] = std::max(kind.high[i], at[i] + r);
     }
     add_number(kind, p.x);
     add_number(kind, p.y);

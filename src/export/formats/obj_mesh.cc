@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/files/number_text.h"
 #include "export/formats/mesh_outputs.h"
 #include "export/mesh/mesh_export.h"
 
@@ -48,7 +49,7 @@ class float_texts {
 
   static void set(entry& e, float value) {
     std::memcpy(&e.bits, &value, sizeof value);
-    e.length = uint32_t(std::to_chars(e.text, e.text + ROOM, value == 0 ? 0.0f : value).ptr - e.text);
+    e.length = uint32_t(shortest_text(e.text, e.text + ROOM, value == 0 ? 0.0f : value) - e.text);
   }
 
   entry table_[1 << SLOT_BITS];
