@@ -37,26 +37,10 @@ set(page_module_flags
   "-sEXPORTED_RUNTIME_METHODS=['callMain','ccall','setValue','allocateUTF8','FS']"
   "-sEXPORTED_FUNCTIONS=['_main','_malloc']")
 
-# The numbers for the page: the shared ones, with the exception bits of <fenv.h>
-# supplied where neither the C library nor the numbers define bits of their own.
-include(CheckCXXSourceCompiles)
-set(CMAKE_REQUIRED_INCLUDES ${PROJECT_SOURCE_DIR}/src)
-check_cxx_source_compiles([[
-#include <cfenv>
-#include "numbers/fp_flags.h"
-#ifdef FE_INVALID
-int main() { return FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW; }
-#else
-int main() { return FP_FLAG_INVALID; }
-#endif
-]] ORBIFORM_PAGE_HAS_FP_BITS)
-unset(CMAKE_REQUIRED_INCLUDES)
+# The numbers for the page: the shared ones, built again for a page's objects.
 get_target_property(page_numbers_sources orbiform_numbers SOURCES)
 add_library(orbiform_page_numbers STATIC ${page_numbers_sources})
 target_include_directories(orbiform_page_numbers PUBLIC src ${ORBIFORM_WIDE_UINT_DIR})
-if(NOT ORBIFORM_PAGE_HAS_FP_BITS)
-  target_include_directories(orbiform_page_numbers BEFORE PUBLIC src/page/fenv_bits)
-endif()
 
 add_executable(orbiform_page_tool ${page_tool_sources})
 target_include_directories(orbiform_page_tool PRIVATE src)
@@ -67,22 +51,12 @@ target_compile_options(orbiform_page_tool PRIVATE -fexceptions)
 target_link_options(orbiform_page_tool PRIVATE ${page_module_flags} -fexceptions -sEXPORT_NAME=OrbiformTool
   -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536)
 
-# The exporter writes numbers with std::to_chars, which not every C++ library has
-# for floating point, unless the build chooses their texts' source itself.
-check_cxx_source_compiles([[
-#include <charconv>
-int main() { char t[32]; return int(std::to_chars(t, t + 32, 0.5).ptr - t); }
-]] ORBIFORM_PAGE_HAS_FLOAT_TO_CHARS)
-
 add_executable(orbiform_page_export ${page_export_sources})
 # Neither is run by node: none of a node build's link options.
 set_target_properties(orbiform_page_tool orbiform_page_export PROPERTIES ORBIFORM_BROWSER ON)
 target_include_directories(orbiform_page_export PRIVATE src)
 target_compile_definitions(orbiform_page_export PRIVATE ORBIFORM_VERSION="${PROJECT_VERSION}")
 target_link_libraries(orbiform_page_export PRIVATE orbiform_page_numbers)
-if(NOT ORBIFORM_PAGE_HAS_FLOAT_TO_CHARS AND NOT DEFINED ORBIFORM_NUMBER_TEXT_SOURCE)
-  target_include_directories(orbiform_page_export BEFORE PRIVATE src/page/charconv_bits)
-endif()
 # WebAssembly's own exceptions: the exporter's calls pay nothing for them.
 target_compile_options(orbiform_page_export PRIVATE -fwasm-exceptions)
 target_link_options(orbiform_page_export PRIVATE ${page_module_flags} -fwasm-exceptions

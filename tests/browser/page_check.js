@@ -305,6 +305,7 @@ async function ctdsLink(browser) {
 // The floating-point stops: the tool's messages, status 3, and the file it leaves.
 const STOPS = [
   'g0\n0\n1\n1\n10\n0 0 0\nG',  // a division by zero before the file is made
+  's8\n8\n1\n3e38\n3e38 0 0\nS',  // an overflow in the middle of the file, found without hardware flags
 ];
 
 async function stoppedRun(browser, answers) {
