@@ -21,12 +21,6 @@ record_pipe::~record_pipe() {
   thread_.join();
 }
 
-record_pipe::batch record_pipe::empty_batch() {
-  batch b;
-  b.words.reset(new uint64_t[BATCH_WORDS]);
-  return b;
-}
-
 void record_pipe::hand_over() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] { return full_.size() < BATCHES || failed_; });
@@ -57,29 +51,6 @@ void record_pipe::finish() {
   if (failure_) std::rethrow_exception(failure_);
 }
 
-size_t record_pipe::hand(record_sink& sink, const uint64_t* words) {
-  switch (words[0]) {
-    case SPHERE: {
-      sphere_record s;
-      std::memcpy(&s, words + 1, sizeof s);
-      sink.sphere(s);
-      return 1 + sizeof s / sizeof(uint64_t);
-    }
-    case CONE: {
-      cone_record c;
-      std::memcpy(&c, words + 1, sizeof c);
-      sink.cone(c);
-      return 1 + sizeof c / sizeof(uint64_t);
-    }
-    default: {
-      polygon_record p;
-      std::memcpy(&p, words + 1, sizeof p);
-      sink.polygon(p);
-      return 1 + sizeof p / sizeof(uint64_t);
-    }
-  }
-}
-
 void record_pipe::run() {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
@@ -91,16 +62,7 @@ void record_pipe::run() {
     lock.unlock();
     if (!failed_) {
       try {
-        // ahead sees each record LOOK_AHEAD records before the consumer does.
-        const uint64_t* words = b.words.get();
-        const uint64_t* end = words + b.used;
-        const uint64_t* next_ahead = words;
-        for (size_t i = 0; ahead_ && i < LOOK_AHEAD && next_ahead < end; ++i)
-          next_ahead += hand(*ahead_, next_ahead);
-        while (words < end) {
-          if (ahead_ && next_ahead < end) next_ahead += hand(*ahead_, next_ahead);
-          words += hand(consumer_, words);
-        }
+        hand_records(b.words.get(), b.words.get() + b.used);
       } catch (...) {
         failure_ = std::current_exception();
         lock.lock();

@@ -60,6 +60,9 @@ class record_pipe final : public record_sink {
   void run();
   // Hands the record at words to sink; returns the words it takes.
   static size_t hand(record_sink& sink, const uint64_t* words);
+  // Hands the batch's records from words to end to the consumer, and each to
+  // ahead LOOK_AHEAD records sooner (record_pipe_batch.cc, for both builds).
+  void hand_records(const uint64_t* words, const uint64_t* end);
 
   record_sink& consumer_;
   record_sink* ahead_;
