@@ -516,11 +516,11 @@ TEST(ExportTest, TheSummarySaysInOneSentenceHowManySolidsOfEachKindWereWrittenAn
     const char* summary;  // after "wrote OUTPUT: "
   };
   const summary_case cases[] = {
-      {"mixed.pov", "", "3 spheres, 1 cones, 2 polygons; 1 without volume left out"},
-      {"mixed.pov", "--no-camera", "3 spheres, 1 cones, 2 polygons; 1 without volume left out"},
-      {"mixed.html", "", "3 spheres, 1 cones, 1 polygons; 1 duplicate merged, 1 without volume left out"},
-      {"mixed.stl", "--keep-duplicates", "(3 spheres, 1 cones, 2 polygons; 1 without volume left out)"},
-      {"mixed.stl", "", "(3 spheres, 1 cones, 1 polygons; 1 duplicate merged, 1 without volume left out)"},
+      {"mixed.pov", "", "3 spheres, 1 cone, 2 polygons; 1 without volume left out"},
+      {"mixed.pov", "--no-camera", "3 spheres, 1 cone, 2 polygons; 1 without volume left out"},
+      {"mixed.html", "", "3 spheres, 1 cone, 1 polygon; 1 duplicate merged, 1 without volume left out"},
+      {"mixed.stl", "--keep-duplicates", "(3 spheres, 1 cone, 2 polygons; 1 without volume left out)"},
+      {"mixed.stl", "", "(3 spheres, 1 cone, 1 polygon; 1 duplicate merged, 1 without volume left out)"},
   };
   for (const summary_case& c : cases) {
     const command_result result = export_file(dir.file("mixed.vo"), dir.file(c.output), c.option);

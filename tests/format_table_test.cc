@@ -35,11 +35,11 @@ std::vector<std::filesystem::path> golden_shapes() {
   return shapes;
 }
 
-// The solids a summary counts: "3 spheres, 1 cones, 2 polygons", or "" when it
+// The solids a summary counts: "3 spheres, 1 cone, 2 polygons", or "" when it
 // counts none.
 std::string solids_counted(const std::string& summary) {
   std::smatch counts;
-  if (!std::regex_search(summary, counts, std::regex("\\d+ spheres, \\d+ cones, \\d+ polygons"))) return "";
+  if (!std::regex_search(summary, counts, std::regex("\\d+ spheres?, \\d+ cones?, \\d+ polygons?"))) return "";
   return counts.str();
 }
 
@@ -73,9 +73,13 @@ using bytes_check = std::function<std::string(const std::string& bytes, const st
 const std::map<std::string, bytes_check> CHECKS = {
     {".pov",
      [](const std::string& scene, const std::string& summary) -> std::string {
-       const std::string objects = std::to_string(occurrences(scene, "\nsphere {")) + " spheres, " +
-                                   std::to_string(occurrences(scene, "\ncone {")) + " cones, " +
-                                   std::to_string(occurrences(scene, "\nmesh {")) + " polygons";
+       const auto count = [&](const char* object, const char* one, const char* many) {
+         const size_t n = occurrences(scene, object);
+         return std::to_string(n) + (n == 1 ? one : many);
+       };
+       const std::string objects = count("\nsphere {", " sphere, ", " spheres, ") +
+                                   count("\ncone {", " cone, ", " cones, ") +
+                                   count("\nmesh {", " polygon", " polygons");
        if (objects != solids_counted(summary))
          return "the scene holds " + objects + ", its summary: " + summary;
        return occurrences(scene, "\ncamera {") == 1 ? "" : "not one camera";

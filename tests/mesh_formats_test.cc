@@ -584,7 +584,7 @@ TEST(MeshFormatsTest, TheInstancedGlbSummaryCountsWhatTheFileHolds) {
     triangles += mesh.triangles.size();
   }
   EXPECT_EQ(w.result.summary.rfind(std::to_string(vertices) + " vertices, " + std::to_string(triangles) +
-                                       " faces, 2 instances (1 spheres, 2 cones, 1 polygons;",
+                                       " faces, 2 instances (1 sphere, 2 cones, 1 polygon;",
                                    0),
             0u)
       << w.result.summary;
@@ -594,7 +594,7 @@ TEST(MeshFormatsTest, TheInstancedGlbSummaryCountsWhatTheFileHolds) {
   more.push_back("cone { base 5 0 0 base_radius 0.5 apex 5 0 3 apex_radius 0.5 }");
   const written w2 = write(export_glb, scene_file(more), options);
   EXPECT_EQ(w2.result.summary.rfind(std::to_string(vertices) + " vertices, " + std::to_string(triangles) +
-                                        " faces, 4 instances (2 spheres, 3 cones, 1 polygons;",
+                                        " faces, 4 instances (2 spheres, 3 cones, 1 polygon;",
                                     0),
             0u)
       << w2.result.summary;

@@ -84,7 +84,7 @@ TEST(PovSceneTest, TheSummaryCountsWhatIsWrittenKindByKindAndWhatIsLeftOut) {
                                                                                                     // volume
   for (bool camera : {true, false}) {
     const written_scene scene = write_scene(scene_file(records, 3, 5), camera);
-    EXPECT_EQ(scene.result.summary, "2 spheres, 1 cones, 2 polygons") << camera;
+    EXPECT_EQ(scene.result.summary, "2 spheres, 1 cone, 2 polygons") << camera;
     EXPECT_EQ(scene.result.left_out, 3) << camera;
   }
 }

@@ -545,11 +545,11 @@ export_result export_mesh(const vo_source& input, mesh_format& format, const exp
     throw input_changed();
   }
   format.finish();
-  std::string summary = std::to_string(written.vertices()) + " vertices, " +
-                        std::to_string(written.triangles()) + " faces (" +
-                        std::to_string(written.kind[SPHERES].solids) + " spheres, " +
-                        std::to_string(written.kind[CONES].solids) + " cones, " +
-                        std::to_string(written.kind[POLYGONS].solids) + " polygons";
+  std::string summary = plural(written.vertices(), "vertex", "vertices") + ", " +
+                        plural(written.triangles(), "face", "faces") + " (" +
+                        plural(written.kind[SPHERES].solids, "sphere", "spheres") + ", " +
+                        plural(written.kind[CONES].solids, "cone", "cones") + ", " +
+                        plural(written.kind[POLYGONS].solids, "polygon", "polygons");
   if (!options.keep_duplicates) {
     summary += "; " + plural(written.merged, "duplicate", "duplicates") + " merged";
     if (written.unmerged != 0) {
