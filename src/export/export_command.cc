@@ -169,6 +169,7 @@ int export_file(const std::string& input, const std::string& output, const outpu
   const std::unique_ptr<std::FILE, input_closer> input_file(open_input(input, why));
   std::FILE* const in = input_file.get();
   if (in == nullptr) return cannot_read(input, why.c_str());
+  options.output_name = output;
   // An OBJ's materials: a .mtl of the same name beside it.
   std::string materials;
   if (format.write == export_obj) {

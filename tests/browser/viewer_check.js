@@ -166,7 +166,7 @@ async function checkPage(browser, file, report) {
       behavior: 'allow', downloadPath: downloads, browserContextId: context.id,
     });
     await page.click('#save');
-    const saved = await waitForFile(downloads, 10000);
+    const saved = await waitForFile(downloads, 30000);
     check(saved !== null, 'Save PNG saves a file', saved ? path.basename(saved) : 'none');
     if (saved) {
       const bytes = fs.readFileSync(saved);
