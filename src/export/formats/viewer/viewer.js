@@ -388,6 +388,57 @@ void main() {
     return groups;
   }
 
+  // How far each cone reaches out of the spheres centred on its two ends (0
+  // when it is wholly inside them, Infinity where an end has no sphere at least
+  // as wide): its rim at a point of its axis is as far from an end's centre as
+  // the hypotenuse of the distance along and the rim's radius, and is hidden
+  // inside whichever sphere takes it. Found from the spheres' centres, exactly
+  // as the file gives the ends, in a table of open addressing.
+  function reachesOut(spheres, cones) {
+    const bits = new Uint32Array(spheres.buffer, spheres.byteOffset, spheres.length);
+    const size = 1 << Math.ceil(Math.log2(spheres.length / 2 + 2));
+    const table = new Int32Array(size).fill(-1);
+    // A coordinate's bits, -0 as 0.
+    const key = (b, at) => (b[at] === 0x80000000 ? 0 : b[at]);
+    const hash = (b, at) => (Math.imul(key(b, at) ^ Math.imul(key(b, at + 1), 0x9e3779b1) ^
+      Math.imul(key(b, at + 2), 0x85ebca77), 0xc2b2ae3d) >>> 0) & (size - 1);
+    const same = (a, i, b, j) => key(a, i) === key(b, j) && key(a, i + 1) === key(b, j + 1) &&
+      key(a, i + 2) === key(b, j + 2);
+    for (let s = 0; s < spheres.length; s += 4) {
+      let slot = hash(bits, s);
+      while (table[slot] >= 0) slot = (slot + 1) & (size - 1);
+      table[slot] = s;
+    }
+    const coneBits = new Uint32Array(cones.buffer, cones.byteOffset, cones.length);
+    // The widest radius of the spheres centred exactly on the cone's end at, or 0.
+    const sphereAt = (at) => {
+      let widest = 0;
+      for (let slot = hash(coneBits, at); table[slot] >= 0; slot = (slot + 1) & (size - 1)) {
+        const s = table[slot];
+        if (same(bits, s, coneBits, at)) widest = Math.max(widest, spheres[s + 3]);
+      }
+      return widest;
+    };
+    const out = new Float32Array(cones.length / 8);
+    for (let c = 0; c < out.length; ++c) {
+      const at = 8 * c, r0 = cones[at + 3], r1 = cones[at + 7];
+      const s0 = sphereAt(at), s1 = sphereAt(at + 4);
+      if (s0 < r0 || s1 < r1 || s0 === 0 || s1 === 0) {
+        out[c] = Infinity;
+        continue;
+      }
+      const length = Math.hypot(cones[at + 4] - cones[at], cones[at + 5] - cones[at + 1], cones[at + 6] - cones[at + 2]);
+      let most = 0;
+      for (let i = 0; i <= 16; ++i) {
+        const t = i / 16, r = r0 + (r1 - r0) * t;
+        most = Math.max(most, Math.min(Math.hypot(t * length, r) - s0, Math.hypot((1 - t) * length, r) - s1));
+      }
+      // Between the samples the rim can reach out further by no more than this.
+      out[c] = Math.max(most, 0) + (length + Math.abs(r1 - r0)) / 32;
+    }
+    return out;
+  }
+
   // --- small matrix arithmetic, column-major as WebGL takes it ---
 
   const sub = (a, b) => [a[0] - b[0], a[1] - b[1], a[2] - b[2]];
@@ -421,8 +472,7 @@ void main() {
     const shape = JSON.parse(shapeElement.textContent);
     const counts = KIND_NAMES.map((name) => shape.counts[name]);
     const total = counts[0] + counts[1] + counts[2];
-    const pageName = shape.page || 'shape';
-    document.title = `${pageName} - orbiform`;
+    const pageName = shape.page || 'shape'; // the exporter has titled the page with it
     document.getElementById('shape-name').textContent = shape.name;
     // In a narrow window (a phone held upright) the open panel would stand over the shape.
     const panel = document.getElementById('panel');
@@ -445,6 +495,12 @@ void main() {
       groupsOf(solids[1], 8, [0, 4], [3, 7]),
       groupsOf(solids[2], 12, [0, 3, 6, 9], []),
     ];
+    // Each group of cones: the furthest any of its cones reaches out of its spheres.
+    const outOfSpheres = reachesOut(solids[0], solids[1]);
+    for (const g of groups[1]) {
+      g.reachesOut = 0;
+      for (let c = g.first; c < g.first + g.count; ++c) g.reachesOut = Math.max(g.reachesOut, outOfSpheres[c]);
+    }
     const data = solids.map((floats) => buffer(gl, gl.ARRAY_BUFFER, floats));
     const programs = {
       spherePoints: program(gl, SPHERE_POINT, SPHERE_FRAGMENT),
@@ -506,6 +562,7 @@ void main() {
     // runs of neighbouring groups drawn alike: [how, first, count].
     function plan(k, view, projection, focal) {
       const runs = [];
+      let hidden = 0;
       const fx = projection[0], fy = projection[5];
       const sideX = Math.hypot(fx, 1), sideY = Math.hypot(fy, 1);
       for (const g of groups[k]) {
@@ -518,6 +575,11 @@ void main() {
         // The widest solid as if it stood at the group's nearest point.
         const nearest = Math.hypot(x, y, z) - r;
         const pixels = nearest > g.widest ? (g.widest * focal) / nearest : Infinity;
+        // Cones that reach out of the spheres at their ends by less than half a pixel are not seen.
+        if (k === 1 && visible[0] && nearest > 0 && (g.reachesOut * focal) / nearest < 0.5) {
+          hidden += g.count;
+          continue;
+        }
         let how = 'mesh';
         if (k === 0) how = 2 * pixels <= pointLimit ? 'points' : 'quads';
         else if (k === 1) how = 2 * pixels < 1 ? 'lines' : segmentsFor(pixels);
@@ -525,6 +587,7 @@ void main() {
         if (last && last[0] === how && last[1] + last[2] === g.first) last[2] += g.count;
         else runs.push([how, g.first, g.count]);
       }
+      runs.hidden = hidden;
       return runs;
     }
 
@@ -584,23 +647,25 @@ void main() {
     // multisampling, or while the view moves with fewer pixels (scale of each
     // side) that are then stretched over the canvas.
     const samples = Math.min(4, gl.getParameter(gl.MAX_SAMPLES));
-    const targets = new Map();
+    const targets = new Map(); // by whether multisampled: { framebuffer, storage, width, height }
     function target(width, height, multisampled) {
-      const key = `${width}x${height}x${multisampled}`;
-      if (!targets.has(key)) {
-        for (const [, old] of targets) gl.deleteFramebuffer(old);
-        targets.clear();
-        const made = gl.createFramebuffer();
-        gl.bindFramebuffer(gl.FRAMEBUFFER, made);
-        for (const [format, attachment] of [[gl.RGBA8, gl.COLOR_ATTACHMENT0], [gl.DEPTH_COMPONENT24, gl.DEPTH_ATTACHMENT]]) {
-          const storage = gl.createRenderbuffer();
-          gl.bindRenderbuffer(gl.RENDERBUFFER, storage);
-          gl.renderbufferStorageMultisample(gl.RENDERBUFFER, multisampled ? samples : 0, format, width, height);
-          gl.framebufferRenderbuffer(gl.FRAMEBUFFER, attachment, gl.RENDERBUFFER, storage);
-        }
-        targets.set(key, made);
+      let made = targets.get(multisampled);
+      if (made && made.width === width && made.height === height) return made.framebuffer;
+      if (made) {
+        gl.deleteFramebuffer(made.framebuffer);
+        for (const storage of made.storage) gl.deleteRenderbuffer(storage);
       }
-      return targets.get(key);
+      made = { framebuffer: gl.createFramebuffer(), storage: [], width, height };
+      gl.bindFramebuffer(gl.FRAMEBUFFER, made.framebuffer);
+      for (const [format, attachment] of [[gl.RGBA8, gl.COLOR_ATTACHMENT0], [gl.DEPTH_COMPONENT24, gl.DEPTH_ATTACHMENT]]) {
+        const storage = gl.createRenderbuffer();
+        gl.bindRenderbuffer(gl.RENDERBUFFER, storage);
+        gl.renderbufferStorageMultisample(gl.RENDERBUFFER, multisampled ? samples : 0, format, width, height);
+        gl.framebufferRenderbuffer(gl.FRAMEBUFFER, attachment, gl.RENDERBUFFER, storage);
+        made.storage.push(storage);
+      }
+      targets.set(multisampled, made);
+      return made.framebuffer;
     }
 
     // A frame's view and its work: the runs of every kind in sight, in pieces
@@ -618,11 +683,13 @@ void main() {
       const view = lookAt(eye, camera.target, [0, 0, 1]);
       const projection = perspective(fieldY(), width / height, near, far);
       const focal = (projection[5] * height) / 2; // pixels per unit across, a unit away
-      const detail = { quads: 0, points: 0, lines: 0, frusta: 0, fewest: Infinity, most: 0, plates: 0 };
+      const detail = { quads: 0, points: 0, lines: 0, frusta: 0, fewest: Infinity, most: 0, plates: 0, inside: 0 };
       const frame = { shown, width, height, view, projection, focal, detail, work: [], solids: 0 };
       for (let k = 0; k < 3; ++k) {
         if (!visible[k] || counts[k] === 0) continue;
-        for (const [how, start, count] of plan(k, view, projection, focal)) {
+        const runs = plan(k, view, projection, focal);
+        detail.inside += runs.hidden;
+        for (const [how, start, count] of runs) {
           for (let at = start; at < start + count; at += PIECE) {
             frame.work.push([k, how, at, Math.min(PIECE, start + count - at)]);
             frame.solids += Math.min(PIECE, start + count - at);
@@ -652,9 +719,18 @@ void main() {
       gl.bindFramebuffer(gl.FRAMEBUFFER, null);
     }
 
-    // Waits until the drawing asked for so far has ended (a pixel read back).
-    function finish() {
-      gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, new Uint8Array(4));
+    // Resolves once the drawing asked for so far has ended, the page free meanwhile.
+    function finished() {
+      const fence = gl.fenceSync(gl.SYNC_GPU_COMMANDS_COMPLETE, 0);
+      gl.flush();
+      return new Promise((resolve) => {
+        const poll = () => {
+          if (gl.getSyncParameter(fence, gl.SYNC_STATUS) !== gl.SIGNALED) return setTimeout(poll, 2);
+          gl.deleteSync(fence);
+          resolve(performance.now());
+        };
+        setTimeout(poll, 0);
+      });
     }
 
     // The full picture, over as many tasks as it takes (each of about a fifth
@@ -676,19 +752,18 @@ void main() {
           drawRun(frame, k, how, at, count);
           solids += count;
         }
-        finish();
+        gl.bindVertexArray(null);
+        const ended = await finished();
+        if (job !== mine) return false;
         done += solids;
-        perSolid = (performance.now() - sliceStart) / Math.max(solids, 1);
-        if (i < frame.work.length) {
-          if (!drawn && performance.now() - started > 400) {
-            say(`Drawing ${listed}: ${Math.floor((100 * done) / Math.max(frame.solids, 1))}%`);
-          }
-          await nextFrame();
-          if (job !== mine) return false;
+        perSolid = (ended - sliceStart) / Math.max(solids, 1);
+        if (!drawn && ended - started > 400) {
+          say(`Drawing ${listed}: ${Math.floor((100 * done) / Math.max(frame.solids, 1))}%`);
         }
       }
       show(frame);
-      gl.bindVertexArray(null);
+      await finished();
+      if (job !== mine) return false;
       fullFrame = performance.now() - started;
       describe(frame.detail);
       return true;
@@ -704,9 +779,10 @@ void main() {
       for (const [k, how, at, count] of frame.work) drawRun(frame, k, how, at, count);
       show(frame);
       gl.bindVertexArray(null);
-      finish();
-      const took = performance.now() - started;
-      scale = Math.min(1, Math.max(1 / 8, scale * Math.min(1.25, Math.max(0.5, Math.sqrt(MOVING_MS / took)))));
+      finished().then((ended) => {
+        const took = ended - started;
+        scale = Math.min(1, Math.max(1 / 8, scale * Math.min(1.25, Math.max(0.5, Math.sqrt(MOVING_MS / took)))));
+      });
     }
 
     // Asks for a frame: a glance while the view moves, then the full picture
@@ -731,12 +807,16 @@ void main() {
       redraw(false);
     }
 
-    // What the last full frame drew, for the panel and for tests (data-detail).
+    // What the last full frame drew, for the panel and for tests (data-detail,
+    // and data-pictures, the count of full frames shown).
+    let pictures = 0;
     function describe(d) {
+      document.body.dataset.pictures = ++pictures;
       const parts = [];
       if (d.quads + d.points) parts.push(`spheres ray-cast, ${d.quads} on quads and ${d.points} on points`);
       if (d.frusta) parts.push(`${d.frusta} cones as frusta of ${d.fewest}-${d.most} segments`);
       if (d.lines) parts.push(`${d.lines} cones as lines`);
+      if (d.inside) parts.push(`${d.inside} cones left out, within half a pixel of their spheres`);
       if (d.plates) parts.push(`${d.plates} plates`);
       const text = parts.length ? `Drawn by their size on the screen: ${parts.join('; ')}.` : 'Nothing in sight.';
       document.getElementById('drawn').textContent = total ? text : 'The shape has no solids.';
