@@ -162,6 +162,19 @@ vec4 shade(vec3 n, vec3 position, float coverage) {
   lit += vec3(0.35 * (key > 0.0 ? highlight(n, u_light, view) : 0.0) + 0.35 * 0.35 * highlight(n, view, view));
   return vec4(pow(min(lit, vec3(1.0)), vec3(1.0 / 2.2)), coverage);
 }
+// A solid below a pixel: the mean of its lit side, as four normals 48 degrees
+// off the eye's direction (where the side seen from the eye has its mean slope).
+vec4 shadeSmall(vec3 position, float coverage) {
+  vec3 view = normalize(-position);
+  vec3 x = normalize(cross(abs(view.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0), view));
+  vec3 y = cross(view, x);
+  vec4 sum = vec4(0.0);
+  for (int i = 0; i < 4; ++i) {
+    vec3 across = i < 2 ? x * float(2 * i - 1) : y * float(2 * i - 5);
+    sum += shade(normalize(0.67 * view + 0.74 * across), position, coverage);
+  }
+  return sum / 4.0;
+}
 `;
 
   const MESH_FRAGMENT = `${HEADER}${SHADE}
@@ -169,11 +182,12 @@ in vec3 v_normal;
 in vec3 v_position;
 in float v_coverage;
 uniform bool u_two_sided;
+uniform bool u_small;
 out vec4 colour;
 void main() {
   vec3 n = normalize(v_normal);
   if (u_two_sided && !gl_FrontFacing) n = -n;
-  colour = shade(n, v_position, v_coverage);
+  colour = u_small ? shadeSmall(v_position, v_coverage) : shade(n, v_position, v_coverage);
 }`;
 
   // A sphere as one point: its centre and radius in the eye's space for the
@@ -234,7 +248,7 @@ void main() {
   float r = v_sphere.w;
   if (v_coverage >= 0.0) {
     gl_FragDepth = gl_FragCoord.z;
-    colour = shade(normalize(-c), c, v_coverage);
+    colour = shadeSmall(c, v_coverage);
     return;
   }
   vec3 ray = normalize(vec3((gl_FragCoord.xy * u_pixel.xy - 1.0) * u_pixel.zw, -1.0));
@@ -599,6 +613,7 @@ void main() {
       gl.uniform3fv(u.u_colour, shape.colours[k]);
       gl.uniform3fv(u.u_light, light);
       if (u.u_two_sided) gl.uniform1i(u.u_two_sided, k === 2 ? 1 : 0);
+      if (u.u_small) gl.uniform1i(u.u_small, p === programs.coneLines ? 1 : 0);
       if (u.u_focal) gl.uniform1f(u.u_focal, frame.focal);
       if (u.u_point_limit) gl.uniform1f(u.u_point_limit, pointLimit);
       if (u.u_pixel) {
