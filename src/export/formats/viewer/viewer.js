@@ -145,6 +145,15 @@
 
   const HEADER = '#version 300 es\nprecision highp float;\n';
 
+  // The solids are read from a texture by the vertex's index, not as instances,
+  // which a software rasteriser draws one by one: their floats four to a texel,
+  // TEXTURE_WIDTH texels to a row.
+  const TEXTURE_WIDTH = 4096;
+  const FETCH = `
+uniform highp sampler2D u_solids;
+vec4 texel(int i) { return texelFetch(u_solids, ivec2(i % ${TEXTURE_WIDTH}, i / ${TEXTURE_WIDTH}), 0); }
+`;
+
   // The scene's finish: ambient 0.12, diffuse 0.75, specular 0.35 of roughness
   // 0.02, from a key light and a light of 0.35 at the camera. coverage is the
   // share of the pixel's samples the solid takes (alpha to coverage).
@@ -215,13 +224,14 @@ void main() {
   // A sphere on a quad facing the eye, in the plane through its centre: the
   // tangent cone from the eye meets that plane in a circle of radius reach.
   const SPHERE_QUAD = `${HEADER}
-layout(location = 0) in vec4 a_sphere;
-uniform mat4 u_view;
+${FETCH}uniform mat4 u_view;
 uniform mat4 u_projection;
 uniform float u_focal;
 flat out vec4 v_sphere;
 flat out float v_coverage;
 void main() {
+  vec4 a_sphere = texel(gl_VertexID / 6);
+  int corner = int[6](0, 1, 2, 2, 1, 3)[gl_VertexID % 6];
   vec3 c = (u_view * vec4(a_sphere.xyz, 1.0)).xyz;
   float r = a_sphere.w, d = length(c);
   v_sphere = vec4(c, r);
@@ -230,8 +240,8 @@ void main() {
   vec3 side = normalize(cross(toward, abs(toward.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0)));
   vec3 up = cross(side, toward);
   float reach = d > r * 1.0001 ? r * d / sqrt(d * d - r * r) + 2.0 * d / u_focal : 0.0;
-  vec2 corner = vec2(gl_VertexID & 1, gl_VertexID >> 1) * 2.0 - 1.0;
-  gl_Position = u_projection * vec4(c + (side * corner.x + up * corner.y) * reach, 1.0);
+  vec2 at = vec2(corner & 1, corner >> 1) * 2.0 - 1.0;
+  gl_Position = u_projection * vec4(c + (side * at.x + up * at.y) * reach, 1.0);
 }`;
 
   // Each pixel's ray from the eye against the sphere: the nearer hit, its
@@ -265,15 +275,18 @@ void main() {
 
   // The exporter's frame of a cone: w along it, u and v across, from the same helper axis.
   const CONE_MESH = `${HEADER}
-layout(location = 0) in vec4 a_unit;
-layout(location = 1) in vec4 a_base;
-layout(location = 2) in vec4 a_apex;
+${FETCH}// The unit frustum's corners, triangle by triangle, u_corners of them.
+uniform highp sampler2D u_unit;
+uniform int u_corners;
 uniform mat4 u_view;
 uniform mat4 u_projection;
 out vec3 v_normal;
 out vec3 v_position;
 out float v_coverage;
 void main() {
+  int cone = gl_VertexID / u_corners;
+  vec4 a_unit = texelFetch(u_unit, ivec2(gl_VertexID % u_corners, 0), 0);
+  vec4 a_base = texel(2 * cone), a_apex = texel(2 * cone + 1);
   vec3 axis = a_apex.xyz - a_base.xyz;
   float height = length(axis);
   vec3 w = axis / height;
@@ -312,16 +325,15 @@ void main() {
   // Two triangles over four corners (a triangle's last corner twice), with
   // Newell's normal of the outline, as the exporter's plates have.
   const PLATE_MESH = `${HEADER}
-layout(location = 1) in vec3 a_c0;
-layout(location = 2) in vec3 a_c1;
-layout(location = 3) in vec3 a_c2;
-layout(location = 4) in vec3 a_c3;
-uniform mat4 u_view;
+${FETCH}uniform mat4 u_view;
 uniform mat4 u_projection;
 out vec3 v_normal;
 out vec3 v_position;
 out float v_coverage;
 void main() {
+  int plate = gl_VertexID / 6;
+  vec4 t0 = texel(3 * plate), t1 = texel(3 * plate + 1), t2 = texel(3 * plate + 2);
+  vec3 a_c0 = t0.xyz, a_c1 = vec3(t0.w, t1.xy), a_c2 = vec3(t1.zw, t2.x), a_c3 = t2.yzw;
   vec3 c[4] = vec3[4](vec3(0.0), a_c1 - a_c0, a_c2 - a_c0, a_c3 - a_c0);
   vec3 n = vec3(0.0);
   for (int i = 0; i < 4; ++i) {
@@ -329,7 +341,7 @@ void main() {
     n += vec3((a.y - b.y) * (a.z + b.z), (a.z - b.z) * (a.x + b.x), (a.x - b.x) * (a.y + b.y));
   }
   n = length(n) > 0.0 ? normalize(n) : vec3(0.0, 0.0, 1.0);
-  int corner = int[6](0, 1, 2, 0, 2, 3)[gl_VertexID];
+  int corner = int[6](0, 1, 2, 0, 2, 3)[gl_VertexID % 6];
   vec4 at = u_view * vec4(a_c0 + c[corner], 1.0);
   v_position = at.xyz;
   v_normal = mat3(u_view) * n;
@@ -356,6 +368,20 @@ void main() {
     return { program: made, uniforms };
   }
 
+  // floats as the rows of an RGBA32F texture TEXTURE_WIDTH texels wide.
+  function floatTexture(gl, floats) {
+    const rows = Math.max(1, Math.ceil(floats.length / 4 / TEXTURE_WIDTH));
+    const texels = new Float32Array(rows * TEXTURE_WIDTH * 4);
+    texels.set(floats);
+    const made = gl.createTexture();
+    gl.activeTexture(gl.TEXTURE0); // the drawing reads units 1 and 2
+    gl.bindTexture(gl.TEXTURE_2D, made);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+    gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+    gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA32F, texels.length / 4 / rows, rows, 0, gl.RGBA, gl.FLOAT, texels);
+    return made;
+  }
+
   function buffer(gl, target, data) {
     const made = gl.createBuffer();
     gl.bindBuffer(target, made);
@@ -363,15 +389,11 @@ void main() {
     return made;
   }
 
-  // Points to where a run of solids starts: attributes are [location, size,
-  // stride in floats, offset in floats], each instanced or not.
-  function pointAt(gl, data, attributes, first, divisor) {
+  // Points attribute 0 at the vec4s of data from the first's on.
+  function pointAt(gl, data, first) {
     gl.bindBuffer(gl.ARRAY_BUFFER, data);
-    for (const [location, size, stride, offset] of attributes) {
-      gl.enableVertexAttribArray(location);
-      gl.vertexAttribPointer(location, size, gl.FLOAT, false, stride * 4, (first * stride + offset) * 4);
-      gl.vertexAttribDivisor(location, divisor);
-    }
+    gl.enableVertexAttribArray(0);
+    gl.vertexAttribPointer(0, 4, gl.FLOAT, false, 16, first * 16);
   }
 
   // --- the groups: neighbours in the file, left out or detailed together ---
@@ -516,6 +538,7 @@ void main() {
       for (let c = g.first; c < g.first + g.count; ++c) g.reachesOut = Math.max(g.reachesOut, outOfSpheres[c]);
     }
     const data = solids.map((floats) => buffer(gl, gl.ARRAY_BUFFER, floats));
+    const textures = solids.map((floats) => floatTexture(gl, floats));
     const programs = {
       spherePoints: program(gl, SPHERE_POINT, SPHERE_FRAGMENT),
       sphereQuads: program(gl, SPHERE_QUAD, SPHERE_FRAGMENT),
@@ -529,11 +552,9 @@ void main() {
     function frustum(segments) {
       if (!frusta.has(segments)) {
         const made = unitFrustum(segments);
-        frusta.set(segments, {
-          vertices: buffer(gl, gl.ARRAY_BUFFER, made.vertices),
-          indices: buffer(gl, gl.ELEMENT_ARRAY_BUFFER, made.indices),
-          count: made.indices.length,
-        });
+        const corners = new Float32Array(made.indices.length * 4);
+        made.indices.forEach((index, i) => corners.set(made.vertices.subarray(4 * index, 4 * index + 4), 4 * i));
+        frusta.set(segments, { texture: floatTexture(gl, corners), count: made.indices.length });
       }
       return frusta.get(segments);
     }
@@ -620,6 +641,11 @@ void main() {
         gl.uniform4f(u.u_pixel, 2 / frame.width, 2 / frame.height, 1 / frame.projection[0], 1 / frame.projection[5]);
       }
       if (u.u_depth) gl.uniform2f(u.u_depth, frame.projection[10], frame.projection[14]);
+      if (u.u_solids) {
+        gl.activeTexture(gl.TEXTURE1);
+        gl.bindTexture(gl.TEXTURE_2D, textures[k]);
+        gl.uniform1i(u.u_solids, 1);
+      }
     }
 
     // Draws solids first to first + count of kind k as how says.
@@ -628,16 +654,19 @@ void main() {
       // Spheres and cones are closed and face outward; a plate shows both sides.
       if (k === 2) gl.disable(gl.CULL_FACE);
       else gl.enable(gl.CULL_FACE);
-      if (how === 'points' || how === 'quads') {
-        use(how === 'points' ? programs.spherePoints : programs.sphereQuads, k, frame);
-        detail[how] += count;
-        pointAt(gl, data[0], [[0, 4, 4, 0]], first, how === 'quads' ? 1 : 0);
-        if (how === 'points') gl.drawArrays(gl.POINTS, 0, count);
-        else gl.drawArraysInstanced(gl.TRIANGLE_STRIP, 0, 4, count);
+      if (how === 'points') {
+        use(programs.spherePoints, k, frame);
+        detail.points += count;
+        pointAt(gl, data[0], first);
+        gl.drawArrays(gl.POINTS, 0, count);
+      } else if (how === 'quads') {
+        use(programs.sphereQuads, k, frame);
+        detail.quads += count;
+        gl.drawArrays(gl.TRIANGLES, 6 * first, 6 * count);
       } else if (how === 'lines') {
         use(programs.coneLines, k, frame);
         detail.lines += count;
-        pointAt(gl, data[1], [[0, 4, 4, 0]], 2 * first, 0);
+        pointAt(gl, data[1], 2 * first);
         gl.drawArrays(gl.LINES, 0, 2 * count);
       } else if (k === 1) {
         use(programs.coneMesh, k, frame);
@@ -645,17 +674,17 @@ void main() {
         detail.fewest = Math.min(detail.fewest, how);
         detail.most = Math.max(detail.most, how);
         const unit = frustum(how);
-        pointAt(gl, unit.vertices, [[0, 4, 4, 0]], 0, 0);
-        pointAt(gl, data[1], [[1, 4, 8, 0], [2, 4, 8, 4]], first, 1);
-        gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, unit.indices);
-        gl.drawElementsInstanced(gl.TRIANGLES, unit.count, gl.UNSIGNED_INT, 0, count);
+        gl.activeTexture(gl.TEXTURE2);
+        gl.bindTexture(gl.TEXTURE_2D, unit.texture);
+        gl.uniform1i(programs.coneMesh.uniforms.u_unit, 2);
+        gl.uniform1i(programs.coneMesh.uniforms.u_corners, unit.count);
+        gl.drawArrays(gl.TRIANGLES, unit.count * first, unit.count * count);
       } else {
         use(programs.plates, k, frame);
         detail.plates += count;
-        pointAt(gl, data[2], [[1, 3, 12, 0], [2, 3, 12, 3], [3, 3, 12, 6], [4, 3, 12, 9]], first, 1);
-        gl.drawArraysInstanced(gl.TRIANGLES, 0, 6, count);
+        gl.drawArrays(gl.TRIANGLES, 6 * first, 6 * count);
       }
-      for (let location = 0; location < 5; ++location) gl.disableVertexAttribArray(location);
+      gl.disableVertexAttribArray(0);
     }
 
     // The pictures are drawn off the screen and then shown whole: in full with
