@@ -239,7 +239,7 @@ void main() {
   vec3 toward = c / d;
   vec3 side = normalize(cross(toward, abs(toward.y) < 0.9 ? vec3(0.0, 1.0, 0.0) : vec3(1.0, 0.0, 0.0)));
   vec3 up = cross(side, toward);
-  float reach = d > r * 1.0001 ? r * d / sqrt(d * d - r * r) + 2.0 * d / u_focal : 0.0;
+  float reach = d > r * 1.0001 ? r * d / sqrt(d * d - r * r) + d / u_focal : 0.0;
   vec2 at = vec2(corner & 1, corner >> 1) * 2.0 - 1.0;
   gl_Position = u_projection * vec4(c + (side * at.x + up * at.y) * reach, 1.0);
 }`;
