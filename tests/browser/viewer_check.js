@@ -83,6 +83,15 @@ function pixelSummary() {
 const settle = (page) =>
   page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 
+// Does what changes the view, then waits until the page has shown a full
+// picture after it (data-pictures counts them) and the next animation frame.
+async function fullPicture(page, change) {
+  const shown = await page.evaluate(() => Number(document.body.dataset.pictures));
+  await change();
+  await page.waitForFunction((was) => Number(document.body.dataset.pictures) > was, { timeout: 60000 }, shown);
+  await settle(page);
+}
+
 function differing(a, b) {
   return a.fingerprint.filter((v, i) => Math.abs(v - b.fingerprint[i]) > 1).length;
 }
@@ -98,8 +107,13 @@ function pngSize(bytes) {
 async function waitForFile(directory, milliseconds) {
   const end = Date.now() + milliseconds;
   while (Date.now() < end) {
+    // A whole file: named .png, and of the same size twice 50 ms apart.
     const done = fs.readdirSync(directory).filter((name) => name.endsWith('.png'));
-    if (done.length) return path.join(directory, done[0]);
+    if (done.length) {
+      const file = path.join(directory, done[0]), size = fs.statSync(file).size;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      if (size > 0 && fs.statSync(file).size === size) return file;
+    }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   return null;
@@ -145,11 +159,9 @@ async function checkPage(browser, file, report) {
   for (let k = 0; k < 3; ++k) {
     if (counts[KIND_NAMES[k]] === 0) continue;
     const toggle = `input[data-kind="${KIND_NAMES[k]}"]`;
-    await page.click(toggle);
-    await settle(page);
+    await fullPicture(page, () => page.click(toggle));
     const hidden = await page.evaluate(pixelSummary);
-    await page.click(toggle);
-    await settle(page);
+    await fullPicture(page, () => page.click(toggle));
     const shown = await page.evaluate(pixelSummary);
     check(first.kinds[k] > 20 && hidden.kinds[k] <= first.kinds[k] / 200,
       `the ${KIND_NAMES[k]} toggle takes their pixels away`, `${first.kinds[k]} then ${hidden.kinds[k]}`);
@@ -161,13 +173,12 @@ async function checkPage(browser, file, report) {
   await page.mouse.move(x, y);
   await page.mouse.down();
   for (let step = 1; step <= 6; ++step) await page.mouse.move(x + 20 * step, y - 6 * step);
-  await page.mouse.up();
-  await settle(page);
+  // Once the button is up and the view stands, its full picture.
+  await fullPicture(page, () => page.mouse.up());
   const turned = await page.evaluate(pixelSummary);
   check(differing(first, turned) > 4, 'a drag turns the view', `${differing(first, turned)} of 256 blocks changed`);
   // A double-click frames it as at first.
-  await page.mouse.click(x, y, { count: 2 });
-  await settle(page);
+  await fullPicture(page, () => page.mouse.click(x, y, { count: 2 }));
   const framed = await page.evaluate(pixelSummary);
   check(differing(first, framed) === 0, 'a double-click frames it again', `${differing(first, framed)} blocks differ`);
 
@@ -214,22 +225,19 @@ async function checkPage(browser, file, report) {
   }
   // Framed in a tall window too, once it is framed again.
   await page.setViewport({ width: 300, height: 560 });
-  await page.keyboard.press('f');
-  await settle(page);
+  await fullPicture(page, () => page.keyboard.press('f'));
   const tall = await page.evaluate(pixelSummary);
   check(tall.width === 300 && tall.centre > 0 && tall.border === 0, 'framed in a tall window (F)',
     `${tall.width}x${tall.height}: ${tall.centre} pixels in the middle, ${tall.border} at the border`);
   // A zoom in towards the middle: once the view stands, the full picture draws
   // the solids smooth at their new size.
   await page.setViewport({ width: WIDTH, height: HEIGHT });
-  await page.keyboard.press('f');
-  await settle(page);
+  await fullPicture(page, () => page.keyboard.press('f'));
   const before = await page.evaluate(pixelSummary);
   await page.mouse.move(WIDTH / 2, HEIGHT / 2);
-  const shown = await page.evaluate(() => Number(document.body.dataset.pictures));
-  for (let i = 0; i < 3; ++i) await page.mouse.wheel({ deltaY: -300 });
-  await page.waitForFunction((was) => Number(document.body.dataset.pictures) > was, { timeout: 60000 }, shown);
-  await settle(page);
+  await fullPicture(page, async () => {
+    for (let i = 0; i < 3; ++i) await page.mouse.wheel({ deltaY: -300 });
+  });
   const zoomed = await page.evaluate(pixelSummary);
   const detail = JSON.parse(await page.evaluate(() => document.body.dataset.detail));
   // The solids larger on the screen: longer runs of the shape's pixels along the rows.

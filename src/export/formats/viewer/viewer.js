@@ -797,6 +797,9 @@ void main() {
           solids += count;
         }
         gl.bindVertexArray(null);
+        // The last piece is shown in the same task, so that a short frame
+        // reaches the screen as soon as a frame drawn at once would.
+        if (i === frame.work.length) show(frame);
         const ended = await finished();
         if (job !== mine) return false;
         done += solids;
@@ -805,9 +808,11 @@ void main() {
           say(`Drawing ${listed}: ${Math.floor((100 * done) / Math.max(frame.solids, 1))}%`);
         }
       }
-      show(frame);
-      await finished();
-      if (job !== mine) return false;
+      if (frame.work.length === 0) {
+        show(frame);
+        await finished();
+        if (job !== mine) return false;
+      }
       fullFrame = performance.now() - started;
       describe(frame.detail);
       return true;
