@@ -173,10 +173,13 @@ std::string header_answers(const vo_source& input) {
   return json + "]";
 }
 
-// The last part of a path, by the system's separators: on POSIX a backslash is
-// a character of a name like any other.
+// The last part of a path, by the system's separators ('/', and '\\' where the
+// system's own is that): on POSIX a backslash is a character of a name like any
+// other. The bytes are kept as they are, whatever their encoding.
 std::string file_name(const std::string& whole, const char* otherwise) {
-  const std::string name = std::filesystem::path(whole).filename().string();
+  const char separators[] = {'/', char(std::filesystem::path::preferred_separator), '\0'};
+  const size_t last = whole.find_last_of(separators);
+  const std::string name = last == std::string::npos ? whole : whole.substr(last + 1);
   return name.empty() ? otherwise : name;
 }
 
