@@ -7,7 +7,9 @@
 // Then the meshes' bytes per second against cat's, side by side.
 //
 // Then the viewer page and the instanced .glb against the plain .glb: export
-// time, bytes, and the page's load to its first frame in headless Chromium.
+// time, bytes, and the page's load to its first frame in headless Chromium; and
+// the page against the page before it drew by size on the screen: its first
+// whole picture and its frames while turning.
 //
 // Last, the exports with their progress line at a terminal against without.
 //
@@ -361,6 +363,103 @@ long long records_said(const std::string& said) {
   return solids + merged + number_before(said, " without volume left out");
 }
 
+// The output of a command line run through the shell, and its exit status.
+int run_shell(const std::string& command_line, std::string& said) {
+  said.clear();
+  std::FILE* pipe = popen(command_line.c_str(), "r");
+  if (pipe == nullptr) return -1;
+  char line[512];
+  while (std::fgets(line, sizeof line, pipe)) said += line;
+  return pclose(pipe);
+}
+
+// The text after label up to the line's end in said, or "".
+std::string line_after(const std::string& said, const char* label) {
+  const size_t at = said.find(label);
+  if (at == std::string::npos) return "";
+  const size_t start = at + std::strlen(label);
+  return said.substr(start, said.find('\n', start) - start);
+}
+
+// What tests/browser/page_timing.js measured of one page: the first whole
+// picture and the median frame of a drag, in seconds (negative where it failed).
+struct page_figures {
+  double first = -1, frame = -1;
+  std::string renderer;
+};
+
+page_figures time_page(const std::string& page, const char* script) {
+  std::string said;
+  const int status = run_shell(std::string("node '") + BROWSER_DIR + "/page_timing.js' '" + page + "'" +
+                                   (script ? std::string(" '") + script + "'" : "") + " 2>&1",
+                               said);
+  page_figures figures;
+  if (status != 0) return figures;
+  figures.renderer = line_after(said, "renderer: ");
+  figures.first = std::atof(line_after(said, "first picture s: ").c_str());
+  std::vector<double> frames;
+  const std::string listed = line_after(said, "frame s: ");
+  for (const char* at = listed.c_str(); *at;) {
+    char* end = nullptr;
+    const double seconds = std::strtod(at, &end);
+    if (end == at) break;
+    frames.push_back(seconds);
+    at = end;
+  }
+  if (!frames.empty()) {
+    std::sort(frames.begin(), frames.end());
+    figures.frame = frames[frames.size() / 2];
+  }
+  return figures;
+}
+
+// The viewer page against the page before it drew by size on the screen
+// (bench/page_before/viewer.js, put in the place of the page's own script, so
+// that both draw the same solids in one run): the first whole picture and the
+// median time of a frame while a drag turns the view, in headless Chromium at
+// 1280 x 720 (tests/browser/page_timing.js). Headless Chromium draws with its
+// software rasteriser, as a machine without a usable graphics driver does.
+void page_speed(const std::string& dir, bool quick) {
+  const std::string a = quick ? "100" : "1000", b = quick ? "32" : "316", w = quick ? "30" : "300",
+                    h = quick ? "15" : "150";
+  const scenario shapes[] = {
+      {"SPHERES " + a + "x" + a + " smooth", "", "s" + a + "\n" + a + "\n1\n10\n0 0 0\nS", {}},
+      {"SPHERES " + b + "x" + b + " smooth", "", "s" + b + "\n" + b + "\n1\n10\n0 0 0\nS", {}},
+      {"GRIDS " + w + "x" + h + " plates", "", "g" + w + "\n" + h + "\n0.5\n0.25\n10\n1 2 3\nP", {}},
+  };
+  bool headed = false;
+  for (const scenario& s : shapes) {
+    long long records = 0;
+    make_file(1, dir, s, records);
+    const run_figures exported = run(dir, {EXPORT_BIN, "sphere.vo", "shape.html"}, "");
+    const std::string page = dir + "/shape.html";
+    const page_figures before = time_page(page, PAGE_BEFORE), now = time_page(page, nullptr);
+    unlink(page.c_str());
+    if (before.first < 0 || now.first < 0) {
+      std::printf("\n%s: the page could not be timed (node, chromium and tests/browser's packages?)\n",
+                  s.name.c_str());
+      return;
+    }
+    if (!headed) {
+      const bool software = now.renderer.find("SwiftShader") != std::string::npos;
+      std::printf(
+          "\nThe viewer page against the page before it, in headless Chromium at 1280 x 720, drawn by\n"
+          "%s%s\n",
+          now.renderer.c_str(), software ? ": software rendering, no graphics card" : "");
+      std::printf("%-24s %9s %15s %12s %8s %15s %12s %8s\n", "shape", "solids", "before: first s",
+                  "now: first s", "sooner", "before: frame s", "now: frame s", "faster");
+      headed = true;
+    }
+    const size_t colon = exported.out.find(": ", exported.out.find("wrote "));
+    const long long solids = std::atoll(exported.out.c_str() + colon + 2) +
+                             number_after(exported.out, "spheres, ") + number_after(exported.out, "cones, ");
+    std::printf("%-24s %9lld %15.2f %12.2f %7.1fx %15.3f %12.3f %7.1fx\n", s.name.c_str(), solids,
+                before.first, now.first, before.first / now.first, before.frame, now.frame,
+                before.frame / now.frame);
+    std::fflush(stdout);
+  }
+}
+
 // The viewer page and the instanced .glb of a large smooth SPHERES run against
 // the plain .glb: processor time and bytes of each export (best of repeat), and
 // the page's load from its start to the first frame drawn in headless Chromium
@@ -418,6 +517,7 @@ void viewer_formats(int repeat, const std::string& dir, bool quick) {
     std::fflush(stdout);
     unlink((dir + "/" + c.output).c_str());
   }
+  page_speed(dir, quick);
 }
 
 }  // namespace

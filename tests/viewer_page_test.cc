@@ -148,6 +148,133 @@ std::string browser_missing() {
   return "";
 }
 
+// A golden file with lines put into its header's answers.
+std::string with_answers(const std::string& answers) {
+  std::string file = read_file(golden("spheres_smooth_4x4"));
+  const size_t at = file.find('\n', file.find("INPUT VALUES:")) + 1;
+  return file.insert(at, answers);
+}
+
+std::string hex(const std::string& bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02x", unsigned(static_cast<unsigned char>(c)));
+    text += pair;
+  }
+  return text;
+}
+
+// The page's JSON element of what it shows.
+std::string shape_element(const std::string& page) {
+  const std::string open = "<script type=\"application/json\" id=\"orbiform-shape\">";
+  const size_t at = page.find(open);
+  if (at == std::string::npos) return "";
+  return page.substr(at + open.size(), page.find("</script>", at) - at - open.size());
+}
+
+// Names and answers with markup (the answers with "</script>", which a file's
+// name cannot hold), control characters, UTF-8 and bytes of no UTF-8
+// character: the page's bytes end no element early, and in a browser it shows
+// them as the text they are (a stray byte as U+FFFD), the input's name whole
+// though it holds a backslash.
+TEST(ViewerPageTest, NamesAndAnswersShowAsTheTextTheyAre) {
+  scratch_dir dir;
+  const std::string input = dir.file(
+      "in\\put <!--<script><b>\x01"
+      "Caf\xc3\xa9\xff.vo");
+  const std::string output = dir.file("page <title><i>\x02\xc3\xa9.html");
+  write_file(input, with_answers("   NOTE = Caf\xc3\xa9 </script><script>window.injected = 1</script>\n"
+                                 "   CONTROL = a\x01"
+                                 "b\x7f"
+                                 "c\n"
+                                 "   STRAY = x\xffy\xc3\n"
+                                 "   MARKUP = <!-- \\ \" &amp; <img src=x onerror=injected=1> -->\n"));
+  const command_result exported = run_export({input, output});
+  ASSERT_EQ(exported.status, 0) << exported.output;
+  const std::string page = read_file(output);
+
+  // Every script element ends where the exporter ends it: as many ends as starts,
+  // and none inside the shape's JSON, which is ASCII only.
+  size_t starts = 0, ends = 0;
+  for (size_t at = page.find("<script"); at != std::string::npos; at = page.find("<script", at + 1)) ++starts;
+  for (size_t at = page.find("</script"); at != std::string::npos; at = page.find("</script", at + 1)) ++ends;
+  EXPECT_EQ(starts, ends);
+  const std::string json = shape_element(page);
+  ASSERT_FALSE(json.empty());
+  for (const char c : json) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    ASSERT_TRUE(u >= 0x20 && u < 0x7f && c != '<' && c != '>') << "byte " << int(u) << " in " << json;
+  }
+  EXPECT_NE(json.find("\"Caf\\u00e9 \\u003c/script\\u003e"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"x\\ufffdy\\ufffd\""), std::string::npos) << json;
+  // The title is the page's file name, escaped as text, without its extension.
+  const size_t title = page.find("<title>");
+  ASSERT_NE(title, std::string::npos);
+  EXPECT_EQ(page.substr(title, page.find("</title>") - title + 8),
+            "<title>page &lt;title&gt;&lt;i&gt;\xef\xbf\xbd\xc3\xa9 - orbiform</title>");
+
+  if (const std::string why = browser_missing(); !why.empty()) GTEST_SKIP() << why;
+  const std::string expected =
+      "{\"title\":\"" + hex("page <title><i>\xef\xbf\xbd\xc3\xa9 - orbiform") + "\",\"name\":\"" +
+      hex("in\\put <!--<script><b>\x01"
+          "Caf\xc3\xa9\xef\xbf\xbd.vo") +
+      "\",\"answers\":[[\"" + hex("note") + "\",\"" +
+      hex("Caf\xc3\xa9 </script><script>window.injected = 1</script>") + "\"],[\"" + hex("control") +
+      "\",\"" +
+      hex("a\x01"
+          "b\x7f"
+          "c") +
+      "\"],[\"" + hex("stray") + "\",\"" + hex("x\xef\xbf\xbdy\xef\xbf\xbd") + "\"],[\"" + hex("markup") +
+      "\",\"" + hex("<!-- \\ \" &amp; <img src=x onerror=injected=1> -->") + "\"]";
+  write_file(dir.file("expected.json"), expected + "]}");
+  const command_result checked = run_command("node '" + std::string(BROWSER_DIR) + "/page_text_check.js' '" +
+                                             output + "' '" + dir.file("expected.json") + "'");
+  EXPECT_EQ(checked.status, 0) << checked.output;
+  EXPECT_EQ(checked.output.find("FAILED"), std::string::npos) << checked.output;
+}
+
+// A header longer than the 16 KiB the page takes of it: its answers up to the
+// last whole line there, none cut, though the cut falls inside a character.
+TEST(ViewerPageTest, TheAnswersStopAtTheLastWholeLineOfTheHeader) {
+  std::string answers;
+  for (int i = 0; i < 400; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "   ANSWER %03d = ", i);
+    answers += name;
+    for (int j = 0; j < 20; ++j) answers += "\xc3\xa9";
+    answers += "\n";
+  }
+  const size_t head = 16384;
+  std::string file = with_answers(answers);
+  // One more space where the cut would fall between two characters.
+  if ((file[head] & 0xc0) != 0x80) file = with_answers(" " + answers);
+  ASSERT_EQ(file[head] & 0xc0, 0x80) << "the fixture should cut inside a character";
+  const size_t cut = file.rfind('\n', head - 1);
+  scratch_dir dir;
+  write_file(dir.file("long.vo"), file);
+  const command_result exported = run_export({dir.file("long.vo"), dir.file("long.html")});
+  ASSERT_EQ(exported.status, 0) << exported.output;
+  const std::string json = shape_element(read_file(dir.file("long.html")));
+  std::string value;
+  for (int j = 0; j < 20; ++j) value += "\\u00e9";
+  int shown = 0;
+  for (int i = 0; i < 400; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "   ANSWER %03d = ", i);
+    const bool whole = file.find(name) + std::strlen(name) + 40 <= cut;
+    char pair[64];
+    std::snprintf(pair, sizeof pair, "[\"ANSWER %03d\",\"", i);
+    const size_t at = json.find(pair);
+    EXPECT_EQ(at != std::string::npos, whole) << pair;
+    if (at != std::string::npos) {
+      EXPECT_EQ(json.compare(at + std::strlen(pair), value.size() + 2, value + "\"]"), 0) << pair;
+      ++shown;
+    }
+  }
+  EXPECT_GT(shown, 100);
+}
+
 TEST(ViewerPageTest, EveryShapeShowsInChromiumAndAnswersTheMouse) {
   if (const std::string why = browser_missing(); !why.empty()) GTEST_SKIP() << why;
   scratch_dir dir;

@@ -188,6 +188,7 @@ int export_file(const std::string& input, const std::string& output, const outpu
   const std::unique_ptr<std::FILE, input_closer> input_file(open_input(input, why));
   std::FILE* const in = input_file.get();
   if (in == nullptr) return cannot_read(input, why.c_str());
+  options.output_name = output;
   // The file beside it (an OBJ's materials), of the same name.
   std::string materials;
   if (format.companion != nullptr) {

@@ -2,8 +2,11 @@
 // Chromium and checks what a user sees: the shape's pixels in the middle of the
 // picture and none at its border, in a wide and a tall window, no error logged,
 // a drag that turns the view, a double-click that frames it again, each kind's
-// toggle taking away that kind's pixels, and a saved PNG that holds the view. Prints one line per check; exits 1 when any fails, 2 when the
-// browser cannot be run.
+// toggle taking away that kind's pixels, a saved PNG that holds the view and is
+// named as the page, the page's title, a zoom in that draws the solids smooth
+// (ray-cast spheres, frusta of as many segments as their width needs), and in a
+// phone's upright window a panel that leaves the shape in sight. Prints one line
+// per check; exits 1 when any fails, 2 when the browser cannot be run.
 'use strict';
 const fs = require('fs');
 const os = require('os');
@@ -34,7 +37,8 @@ function pixelSummary() {
     return (h * 60 + 360) % 360;
   };
   const kindHues = shape.colours.map((c) => hue(...c.map((x) => Math.pow(x, 1 / 2.2))));
-  const result = { width, height, border: 0, centre: 0, shape: 0, kinds: [0, 0, 0], fingerprint: [] };
+  const result = { width, height, border: 0, centre: 0, shape: 0, kinds: [0, 0, 0], fingerprint: [],
+    box: [width, height, -1, -1], runs: 0 };
   for (let y = 0; y < height; ++y) {
     for (let x = 0; x < width; ++x) {
       const i = 4 * (y * width + x);
@@ -43,6 +47,12 @@ function pixelSummary() {
         Math.abs(b - background[2]) <= 2;
       if (isBackground) continue;
       ++result.shape;
+      // A run of the shape's pixels along a row starts here.
+      const before = i - 4;
+      if (x === 0 || (Math.abs(data[before] - background[0]) <= 2 && Math.abs(data[before + 1] - background[1]) <= 2 &&
+        Math.abs(data[before + 2] - background[2]) <= 2)) ++result.runs;
+      result.box = [Math.min(result.box[0], x), Math.min(result.box[1], y), Math.max(result.box[2], x),
+        Math.max(result.box[3], y)];
       if (x < 3 || y < 3 || x >= width - 3 || y >= height - 3) ++result.border;
       if (x >= width / 3 && x < (2 * width) / 3 && y >= height / 3 && y < (2 * height) / 3) ++result.centre;
       const h = hue(r, g, b);
@@ -73,6 +83,15 @@ function pixelSummary() {
 const settle = (page) =>
   page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 
+// Does what changes the view, then waits until the page has shown a full
+// picture after it (data-pictures counts them) and the next animation frame.
+async function fullPicture(page, change) {
+  const shown = await page.evaluate(() => Number(document.body.dataset.pictures));
+  await change();
+  await page.waitForFunction((was) => Number(document.body.dataset.pictures) > was, { timeout: 60000 }, shown);
+  await settle(page);
+}
+
 function differing(a, b) {
   return a.fingerprint.filter((v, i) => Math.abs(v - b.fingerprint[i]) > 1).length;
 }
@@ -88,8 +107,13 @@ function pngSize(bytes) {
 async function waitForFile(directory, milliseconds) {
   const end = Date.now() + milliseconds;
   while (Date.now() < end) {
+    // A whole file: named .png, and of the same size twice 50 ms apart.
     const done = fs.readdirSync(directory).filter((name) => name.endsWith('.png'));
-    if (done.length) return path.join(directory, done[0]);
+    if (done.length) {
+      const file = path.join(directory, done[0]), size = fs.statSync(file).size;
+      await new Promise((resolve) => setTimeout(resolve, 50));
+      if (size > 0 && fs.statSync(file).size === size) return file;
+    }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   return null;
@@ -122,6 +146,9 @@ async function checkPage(browser, file, report) {
   if (state !== 'ready') return context.close();
   check(await page.$eval('#loading', (e) => e.hidden), 'the loading message is gone once drawn');
   const counts = await page.evaluate(() => JSON.parse(document.getElementById('orbiform-shape').textContent).counts);
+  const stem = name.replace(/\.html$/, '');
+  const title = await page.title();
+  check(title === `${stem} - orbiform`, 'the title is the page\'s file name', title);
 
   const first = await page.evaluate(pixelSummary);
   check(first.width === WIDTH && first.height === HEIGHT, 'the picture fills the window', `${first.width}x${first.height}`);
@@ -132,11 +159,9 @@ async function checkPage(browser, file, report) {
   for (let k = 0; k < 3; ++k) {
     if (counts[KIND_NAMES[k]] === 0) continue;
     const toggle = `input[data-kind="${KIND_NAMES[k]}"]`;
-    await page.click(toggle);
-    await settle(page);
+    await fullPicture(page, () => page.click(toggle));
     const hidden = await page.evaluate(pixelSummary);
-    await page.click(toggle);
-    await settle(page);
+    await fullPicture(page, () => page.click(toggle));
     const shown = await page.evaluate(pixelSummary);
     check(first.kinds[k] > 20 && hidden.kinds[k] <= first.kinds[k] / 200,
       `the ${KIND_NAMES[k]} toggle takes their pixels away`, `${first.kinds[k]} then ${hidden.kinds[k]}`);
@@ -148,13 +173,12 @@ async function checkPage(browser, file, report) {
   await page.mouse.move(x, y);
   await page.mouse.down();
   for (let step = 1; step <= 6; ++step) await page.mouse.move(x + 20 * step, y - 6 * step);
-  await page.mouse.up();
-  await settle(page);
+  // Once the button is up and the view stands, its full picture.
+  await fullPicture(page, () => page.mouse.up());
   const turned = await page.evaluate(pixelSummary);
   check(differing(first, turned) > 4, 'a drag turns the view', `${differing(first, turned)} of 256 blocks changed`);
   // A double-click frames it as at first.
-  await page.mouse.click(x, y, { count: 2 });
-  await settle(page);
+  await fullPicture(page, () => page.mouse.click(x, y, { count: 2 }));
   const framed = await page.evaluate(pixelSummary);
   check(differing(first, framed) === 0, 'a double-click frames it again', `${differing(first, framed)} blocks differ`);
 
@@ -166,8 +190,9 @@ async function checkPage(browser, file, report) {
       behavior: 'allow', downloadPath: downloads, browserContextId: context.id,
     });
     await page.click('#save');
-    const saved = await waitForFile(downloads, 10000);
-    check(saved !== null, 'Save PNG saves a file', saved ? path.basename(saved) : 'none');
+    const saved = await waitForFile(downloads, 30000);
+    check(saved !== null && path.basename(saved) === `${stem}.png`, 'Save PNG saves a file named as the page',
+      saved ? path.basename(saved) : 'none');
     if (saved) {
       const bytes = fs.readFileSync(saved);
       const size = pngSize(bytes);
@@ -200,12 +225,53 @@ async function checkPage(browser, file, report) {
   }
   // Framed in a tall window too, once it is framed again.
   await page.setViewport({ width: 300, height: 560 });
-  await page.keyboard.press('f');
-  await settle(page);
+  await fullPicture(page, () => page.keyboard.press('f'));
   const tall = await page.evaluate(pixelSummary);
   check(tall.width === 300 && tall.centre > 0 && tall.border === 0, 'framed in a tall window (F)',
     `${tall.width}x${tall.height}: ${tall.centre} pixels in the middle, ${tall.border} at the border`);
+  // A zoom in towards the middle: once the view stands, the full picture draws
+  // the solids smooth at their new size.
+  await page.setViewport({ width: WIDTH, height: HEIGHT });
+  await fullPicture(page, () => page.keyboard.press('f'));
+  const before = await page.evaluate(pixelSummary);
+  await page.mouse.move(WIDTH / 2, HEIGHT / 2);
+  await fullPicture(page, async () => {
+    for (let i = 0; i < 3; ++i) await page.mouse.wheel({ deltaY: -300 });
+  });
+  const zoomed = await page.evaluate(pixelSummary);
+  const detail = JSON.parse(await page.evaluate(() => document.body.dataset.detail));
+  // The solids larger on the screen: longer runs of the shape's pixels along the rows.
+  const across = (p) => p.shape / Math.max(p.runs, 1);
+  check(across(zoomed) > 1.5 * across(before), 'a zoom in shows the solids larger',
+    `${across(before).toFixed(1)} then ${across(zoomed).toFixed(1)} pixels across`);
+  if (counts.spheres > 0) {
+    check(detail.quads > 0, 'close up, the spheres are ray-cast on quads',
+      `${detail.quads} on quads, ${detail.points} on points`);
+  }
+  if (detail.frusta > 0) {
+    check(detail.most >= 12, 'close up, the cones are frusta of many segments', `${detail.fewest}-${detail.most}`);
+  }
   check(errors.length === 0, 'no error logged', errors.join('; '));
+  await context.close();
+}
+
+// In a phone's upright window (360 x 640) the panel stands clear of the shape.
+async function checkNarrow(browser, file, report) {
+  const name = path.basename(file);
+  const context = await browser.createBrowserContext();
+  const page = await context.newPage();
+  await page.setViewport({ width: 360, height: 640 });
+  await page.goto(`file://${path.resolve(file)}`);
+  await page.waitForFunction(() => document.body.dataset.state, { timeout: 120000 });
+  const seen = await page.evaluate(pixelSummary);
+  const panel = await page.$eval('#panel', (e) => {
+    const r = e.getBoundingClientRect();
+    return [r.left, r.top, r.right, r.bottom];
+  });
+  const [x0, y0, x1, y1] = seen.box;
+  const clear = panel[2] <= x0 || panel[0] > x1 || panel[3] <= y0 || panel[1] > y1;
+  report(seen.shape > 0 && clear, `${name}: in a 360 x 640 window the panel leaves the shape in sight ` +
+    `(panel ${panel.map(Math.round).join(',')}, shape ${seen.box.join(',')})`);
   await context.close();
 }
 
@@ -217,7 +283,10 @@ async function main(files) {
   };
   const browser = await launch();
   try {
-    for (const file of files) await checkPage(browser, file, report);
+    for (const file of files) {
+      await checkPage(browser, file, report);
+      await checkNarrow(browser, file, report);
+    }
   } finally {
     await browser.close();
   }

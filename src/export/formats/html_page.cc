@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,23 +50,91 @@ void append_base64(std::string& to, const unsigned char* bytes, size_t n) {
   }
 }
 
-// text as a JSON string that may stand inside a script element: no "</".
+// The length of the UTF-8 sequence at text[at] and its code point, or 0 where
+// the bytes there are no well-formed sequence (overlong, a surrogate, past
+// U+10FFFF or cut short).
+size_t utf8_sequence(std::string_view text, size_t at, uint32_t& code) {
+  const unsigned char lead = static_cast<unsigned char>(text[at]);
+  const size_t length = lead < 0xc2 ? 0 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : lead < 0xf5 ? 4 : 0;
+  if (length == 0 || at + length > text.size()) return 0;
+  code = lead & (0x7f >> length);
+  for (size_t i = 1; i < length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(text[at + i]);
+    if ((c & 0xc0) != 0x80) return 0;
+    code = code << 6 | (c & 0x3f);
+  }
+  const uint32_t least[5] = {0, 0, 0x80, 0x800, 0x10000};
+  if (code < least[length] || code > 0x10ffff || (code >= 0xd800 && code < 0xe000)) return 0;
+  return length;
+}
+
+void append_escaped(std::string& json, uint32_t unit) {
+  char escaped[12];
+  std::snprintf(escaped, sizeof escaped, "\\u%04x", unsigned(unit));
+  json += escaped;
+}
+
+// text, taken as UTF-8 with each byte of no well-formed sequence read as U+FFFD,
+// as a JSON string of ASCII only that may stand inside a script element: no "</"
+// nor "<!--" can come of it.
 std::string json_string(std::string_view text) {
   std::string json = "\"";
-  for (const char c : text) {
+  for (size_t at = 0; at < text.size();) {
+    const char c = text[at];
     const unsigned char u = static_cast<unsigned char>(c);
+    if (u >= 0x80) {
+      uint32_t code = 0xfffd;
+      const size_t length = utf8_sequence(text, at, code);
+      at += length == 0 ? 1 : length;
+      if (code >= 0x10000) {
+        append_escaped(json, 0xd800 + ((code - 0x10000) >> 10));
+        append_escaped(json, 0xdc00 + ((code - 0x10000) & 0x3ff));
+      } else {
+        append_escaped(json, length == 0 ? 0xfffd : code);
+      }
+      continue;
+    }
+    ++at;
     if (c == '"' || c == '\\') {
       json += '\\';
       json += c;
-    } else if (u < 0x20 || c == '<' || c == '>' || c == '&' || u >= 0x80) {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\u%04x", u);
-      json += escaped;
+    } else if (u < 0x20 || u == 0x7f || c == '<' || c == '>' || c == '&') {
+      append_escaped(json, u);
     } else {
       json += c;
     }
   }
   return json + "\"";
+}
+
+// text as the content of an HTML element: markup and control characters
+// escaped, so that a title of any bytes cannot end its element. Bytes of no
+// well-formed UTF-8 sequence become U+FFFD.
+std::string html_text(std::string_view text) {
+  std::string html;
+  for (size_t at = 0; at < text.size();) {
+    const unsigned char u = static_cast<unsigned char>(text[at]);
+    uint32_t code = 0;
+    if (u >= 0x80) {
+      const size_t length = utf8_sequence(text, at, code);
+      html += length == 0 ? "\xef\xbf\xbd" : std::string(text.substr(at, length));
+      at += length == 0 ? 1 : length;
+      continue;
+    }
+    ++at;
+    if (u < 0x20 || u == 0x7f) {
+      html += "\xef\xbf\xbd";
+    } else if (u == '<') {
+      html += "&lt;";
+    } else if (u == '>') {
+      html += "&gt;";
+    } else if (u == '&') {
+      html += "&amp;";
+    } else {
+      html += char(u);
+    }
+  }
+  return html;
 }
 
 std::string trimmed(std::string_view text) {
@@ -76,15 +145,15 @@ std::string trimmed(std::string_view text) {
 
 // The answers a "sphere.vo" echoes in its header, as [name, value] pairs: the
 // "NAME = VALUE" lines after "INPUT VALUES:", up to the header's end, from the
-// head the reading kept.
+// head the reading kept. Only whole lines: the head may end inside one.
 std::string header_answers(const vo_source& input) {
   const std::string& head = input.head();
   std::string json = "[";
   bool answers = false;
   size_t line_start = 0;
   while (line_start < head.size()) {
-    size_t line_end = head.find('\n', line_start);
-    if (line_end == std::string::npos) line_end = head.size();
+    const size_t line_end = head.find('\n', line_start);
+    if (line_end == std::string::npos) break;
     std::string_view line(head.data() + line_start, line_end - line_start);
     line_start = line_end + 1;
     if (line.find("*/") != std::string_view::npos) break;
@@ -105,10 +174,14 @@ std::string header_answers(const vo_source& input) {
   return json + "]";
 }
 
-std::string file_name(const std::string& whole) {
-  if (whole.empty()) return "shape";
-  const size_t slash = whole.find_last_of("/\\");
-  return slash == std::string::npos ? whole : whole.substr(slash + 1);
+// The last part of a path, by the system's separators ('/', and '\\' where the
+// system's own is that): on POSIX a backslash is a character of a name like any
+// other. The bytes are kept as they are, whatever their encoding.
+std::string file_name(const std::string& whole, const char* otherwise) {
+  const char separators[] = {'/', char(std::filesystem::path::preferred_separator), '\0'};
+  const size_t last = whole.find_last_of(separators);
+  const std::string name = last == std::string::npos ? whole : whole.substr(last + 1);
+  return name.empty() ? otherwise : name;
 }
 
 class page_writer : public mesh_format {
@@ -154,7 +227,8 @@ class page_writer : public mesh_format {
   }
 
   // The JSON element of what the page shows, after every chunk.
-  std::string shape_json(const std::string& name, const std::string& answers, int resolution) const {
+  std::string shape_json(const std::string& name, const std::string& page, const std::string& answers,
+                         int resolution) const {
     double low[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL}, high[3] = {-HUGE_VAL, -HUGE_VAL, -HUGE_VAL};
     std::string counts, colours;
     for (int k = 0; k < KINDS; ++k) {
@@ -170,8 +244,9 @@ class page_writer : public mesh_format {
                     KIND_COLOURS[k][1], KIND_COLOURS[k][2]);
       colours += text;
     }
-    std::string json = "{\"name\":" + json_string(name) + ",\"counts\":{" + counts + "},\"colours\":[" +
-                       colours + "],\"resolution\":" + std::to_string(resolution) + ",\"answers\":" + answers;
+    std::string json = "{\"name\":" + json_string(name) + ",\"page\":" + json_string(page) + ",\"counts\":{" +
+                       counts + "},\"colours\":[" + colours +
+                       "],\"resolution\":" + std::to_string(resolution) + ",\"answers\":" + answers;
     if (low[0] <= high[0]) {
       char bounds[200];
       std::snprintf(bounds, sizeof bounds, ",\"bounds\":[[%.9g,%.9g,%.9g],[%.9g,%.9g,%.9g]]", low[0], low[1],
@@ -249,12 +324,17 @@ export_result export_html(const vo_source& input, output_buffer& out, const expo
   const std::string style = "<style>\n" + std::string(VIEWER_CSS.text()) + "</style>";
   const std::string script = "<script>\n" + std::string(VIEWER_JS.text()) + "</script>";
   page_text page{VIEWER_HTML.text()};
+  // The page is named as its file is: its title and its saved pictures.
+  std::string page_name = file_name(options.output_name, "shape.html");
+  if (const size_t dot = page_name.rfind('.'); dot != std::string::npos && dot > 0) page_name.resize(dot);
+  page.put_to(out, "<title>orbiform</title>", "<title>" + html_text(page_name) + " - orbiform</title>");
   page.put_to(out, "<link rel=\"stylesheet\" href=\"viewer.css\">", style);
   page.put_to(out, "<!--orbiform:data-->", "");
   page_writer writer(out, options.scale);
   export_result result = export_mesh(input, writer, options);
   out.put("<script type=\"application/json\" id=\"orbiform-shape\">");
-  out.put(writer.shape_json(file_name(input.name()), header_answers(input), options.resolution));
+  out.put(writer.shape_json(file_name(input.name(), "standard input"), page_name, header_answers(input),
+                            options.resolution));
   out.put("</script>");
   page.put_to(out, "<script src=\"viewer.js\"></script>", script);
   out.put(page.rest);

@@ -16,6 +16,7 @@ struct export_options {
   bool keep_duplicates = false;  // a mesh solid for every record, repeated ones too
   bool instances = false;        // a .glb's spheres and cylinders as instances of one unit solid
   std::string material_library;  // the name of the .mtl an OBJ refers to
+  std::string output_name;       // OUTPUT as given, which names a page and its pictures
   uint64_t merge_bytes = uint64_t(512) << 20;  // memory of the duplicate merging's tables
   uint64_t room = UINT64_MAX;                  // bytes free where the output goes
 };
