@@ -39,7 +39,8 @@ std::vector<std::filesystem::path> golden_shapes() {
 // counts none.
 std::string solids_counted(const std::string& summary) {
   std::smatch counts;
-  if (!std::regex_search(summary, counts, std::regex("\\d+ spheres?, \\d+ cones?, \\d+ polygons?"))) return "";
+  if (!std::regex_search(summary, counts, std::regex("\\d+ spheres?, \\d+ cones?, \\d+ polygons?")))
+    return "";
   return counts.str();
 }
 

@@ -362,8 +362,8 @@ export_result write_pov(const vo_source& input, output_buffer& out, const export
   const auto count = [](long long n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
   };
-  result.summary = count(scene.spheres, "sphere", "spheres") + ", " + count(scene.cones, "cone", "cones") + ", " +
-                   count(scene.polygons, "polygon", "polygons");
+  result.summary = count(scene.spheres, "sphere", "spheres") + ", " + count(scene.cones, "cone", "cones") +
+                   ", " + count(scene.polygons, "polygon", "polygons");
   result.left_out = written.left_out();
   return result;
 }
