@@ -117,8 +117,12 @@ int main() { return int(emscripten_get_now()); }
 ]] ORBIFORM_HAVE_EMSCRIPTEN_RUNTIME)
 if(ORBIFORM_HAVE_EMSCRIPTEN_RUNTIME)
   set(ORBIFORM_TERMINAL_SOURCE src/run/terminal_node.cc)
+  # The exporter's progress line needs to tell a terminal from a file, which
+  # emscripten's file systems do not.
+  set(ORBIFORM_STDERR_TERMINAL_SOURCE src/export/files/stderr_terminal_none.cc)
 else()
   set(ORBIFORM_TERMINAL_SOURCE src/run/terminal_${ORBIFORM_PLATFORM}.cc)
+  set(ORBIFORM_STDERR_TERMINAL_SOURCE src/export/files/stderr_terminal_posix.cc)
 endif()
 
 # WebAssembly programs run by node: the real file system, the module compiled as

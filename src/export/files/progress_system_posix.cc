@@ -1,5 +1,5 @@
-// POSIX: isatty(3), TIOCGWINSZ, lseek(2) and fstat(2) on the files' descriptors,
-// write(2).
+// POSIX: TIOCGWINSZ, lseek(2) and fstat(2) on the files' descriptors, write(2);
+// whether standard error is a terminal is asked in a file of its own.
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -8,8 +8,6 @@
 #include <algorithm>
 
 #include "export/files/progress_system.h"
-
-bool standard_error_is_terminal() { return isatty(STDERR_FILENO) == 1; }
 
 size_t terminal_width() {
   winsize size{};
