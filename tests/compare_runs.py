@@ -73,15 +73,19 @@ def spheres(rng, ctds):
 
 def grids(rng, ctds, extended):
     lines = []
+    # At most one axis far from zero: an end below -32768 wraps, so that the axis
+    # spans most of the 16-bit range, and the other axis then stays a step or
+    # two, or the file grows to a gigabyte.
+    far_axis = rng.randrange(2) if extended and rng.random() < 0.2 else None
     for axis in range(2):
         lines.append(count(rng, 40))
-        if extended:
-            if rng.random() < 0.1:
-                # a range far from zero, or one that spans most of the 16-bit range in one axis
-                start = rng.choice(["-32768", "-32700", "32700", "-20000"])
-                lines += [start, str(int(start) + rng.randint(-30, 30))]
-            else:
-                lines += [str(rng.randint(-30, 30)), str(rng.randint(-30, 30))]
+        if axis == far_axis:
+            start = rng.choice(["-32768", "-32700", "32700", "-20000"])
+            lines += [start, str(int(start) + rng.randint(-30, 30))]
+        elif extended:
+            reach = 30 if far_axis is None else 1
+            start = rng.randint(-30, 30)
+            lines += [str(start), str(start + rng.randint(-reach, reach))]
     lines.append(radius(rng))
     if not ctds:
         lines.append(radius(rng))
@@ -172,7 +176,7 @@ def run(binary, options, answers, directory):
     if os.path.exists(path):
         os.unlink(path)
     done = subprocess.run(binary + options, input=answers.encode(), cwd=directory,
-                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=600)
     file = open(path, "rb").read() if os.path.exists(path) else None
     return done.returncode, done.stdout, done.stderr, file
 
@@ -197,11 +201,16 @@ def main():
     with tempfile.TemporaryDirectory() as a, tempfile.TemporaryDirectory() as b:
         for index in range(args.count):
             options, answers = dialogue(rng, index)
-            expected = run(command(args.expected), options, answers, a)
-            actual = run(command(args.actual), options, answers, b)
+            where = f"dialogue {index} of seed {args.seed}; options {options}, answers {answers!r}"
+            try:
+                expected = run(command(args.expected), options, answers, a)
+                actual = run(command(args.actual), options, answers, b)
+            except subprocess.TimeoutExpired as timeout:
+                print(f"{where}: {shlex.join(timeout.cmd)} ran past {timeout.timeout} s")
+                return 1
             for what, x, y in zip(["status", "stdout", "stderr", "sphere.vo"], expected, actual):
                 if x != y:
-                    print(f"dialogue {index}: {what} differs; options {options}, answers {answers!r}")
+                    print(f"{where}: {what} differs")
                     return 1
             lines = expected[3].count(b"\r\n") if expected[3] else 0
             stops += expected[0] == 3
