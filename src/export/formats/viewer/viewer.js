@@ -160,8 +160,12 @@ vec4 texel(int i) { return texelFetch(u_solids, ivec2(i % ${TEXTURE_WIDTH}, i / 
   const SHADE = `
 uniform vec3 u_colour;
 uniform vec3 u_light;
+// The 50th power by squaring: a software rasteriser's pow is a logarithm and an
+// exponential, and this runs for every fragment of every sphere, hidden or not.
 float highlight(vec3 n, vec3 toward, vec3 view) {
-  return pow(max(dot(n, normalize(toward + view)), 0.0), 50.0);
+  float x = max(dot(n, normalize(toward + view)), 0.0);
+  float x2 = x * x, x4 = x2 * x2, x8 = x4 * x4, x16 = x8 * x8;
+  return x16 * x16 * x16 * x2;
 }
 vec4 shade(vec3 n, vec3 position, float coverage) {
   vec3 view = normalize(-position);
