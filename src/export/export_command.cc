@@ -17,6 +17,7 @@
 #include <system_error>
 #include <vector>
 
+#include "export/files/file_name.h"
 #include "export/files/file_system.h"
 #include "export/files/pending_output.h"
 #include "export/files/progress_line.h"
@@ -193,8 +194,7 @@ int export_file(const std::string& input, const std::string& output, const outpu
   std::string materials;
   if (format.companion != nullptr) {
     materials = output.substr(0, output.rfind('.')) + format.companion->extension;
-    const size_t slash = materials.find_last_of('/');
-    options.material_library = slash == std::string::npos ? materials : materials.substr(slash + 1);
+    options.material_library = file_name(materials, "");
     if (const std::string problem = format.companion->name_problem(options.material_library);
         !problem.empty()) {
       std::fprintf(stderr, "orbiform-export: %s\n", problem.c_str());

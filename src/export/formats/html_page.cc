@@ -17,6 +17,7 @@
 #include <string_view>
 #include <vector>
 
+#include "export/files/file_name.h"
 #include "export/formats/embedded_file.h"
 #include "export/formats/mesh_outputs.h"
 #include "export/mesh/mesh_export.h"
@@ -172,16 +173,6 @@ std::string header_answers(const vo_source& input) {
     json += "]";
   }
   return json + "]";
-}
-
-// The last part of a path, by the system's separators ('/', and '\\' where the
-// system's own is that): on POSIX a backslash is a character of a name like any
-// other. The bytes are kept as they are, whatever their encoding.
-std::string file_name(const std::string& whole, const char* otherwise) {
-  const char separators[] = {'/', char(std::filesystem::path::preferred_separator), '\0'};
-  const size_t last = whole.find_last_of(separators);
-  const std::string name = last == std::string::npos ? whole : whole.substr(last + 1);
-  return name.empty() ? otherwise : name;
 }
 
 class page_writer : public mesh_format {
