@@ -192,7 +192,9 @@ TEST(MeshPassesTest, AFileReadAgainMergesWhatItsCountingPassMerged) {
           EXPECT_EQ(got.spheres + got.cones, long(reread.solids.size())) << reread.summary;
           // The tables leave the notes a part of the budget: what merges with
           // them is no less than half of what merges without.
-          if (!kind_by_kind) EXPECT_GE(2 * got.merged, summary_of(spilled.summary).merged) << reread.summary;
+          if (!kind_by_kind) {
+            EXPECT_GE(2 * got.merged, summary_of(spilled.summary).merged) << reread.summary;
+          }
           if (budget == (uint64_t(64) << 20)) {
             EXPECT_EQ(reread.summary, spilled.summary);
             EXPECT_TRUE(reread.solids == spilled.solids);

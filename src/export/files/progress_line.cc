@@ -20,6 +20,7 @@ namespace {
 
 std::atomic<int> current_stage{int(export_stage::READING)};
 std::atomic<uint64_t> expected_bytes{0};
+std::atomic<uint64_t> replay_total{0}, replayed{0};
 // The columns the line covers now, 0 when none is shown, and the terminal's.
 std::atomic<size_t> shown_width{0};
 std::atomic<size_t> columns{80};
@@ -59,6 +60,9 @@ void progress_expect(uint64_t bytes) {
   while (bytes > before && !expected_bytes.compare_exchange_weak(before, bytes, std::memory_order_relaxed)) {
   }
 }
+
+void progress_replay_total(uint64_t work) { replay_total.fetch_add(work, std::memory_order_relaxed); }
+void progress_replayed(uint64_t work) { replayed.fetch_add(work, std::memory_order_relaxed); }
 
 std::string byte_text(double bytes) {
   const char* const UNITS[] = {"B", "kB", "MB", "GB", "TB", "PB"};
@@ -166,6 +170,9 @@ struct progress_line::shown {
         state.share = double(read) / double(total);
       } else if (state.expected != 0) {
         state.share = std::min(1.0, double(state.written) / double(state.expected));
+      } else if (const uint64_t kept = replay_total.load(std::memory_order_relaxed);
+                 stage == export_stage::WRITING && kept != 0) {
+        state.share = std::min(1.0, double(replayed.load(std::memory_order_relaxed)) / double(kept));
       }
       const double seconds = std::chrono::duration<double>(now - since).count();
       if (seconds >= 0.5) {
@@ -184,6 +191,8 @@ struct progress_line::shown {
 progress_line::progress_line(std::FILE* input, std::FILE* output) {
   progress_stage(export_stage::READING);
   expected_bytes.store(0);
+  replay_total.store(0);
+  replayed.store(0);
   if (!standard_error_is_terminal()) return;
   turn.store(FREE);  // an earlier export's line in this process has ended
   erasing[0] = '\r';

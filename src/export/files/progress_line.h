@@ -17,6 +17,13 @@ void progress_stage(export_stage stage);
 // largest said holds, and none said before counting begins.
 void progress_expect(uint64_t bytes);
 
+// The work of writing the solids a counting pass kept in a temporary file (their
+// vertices and triangles), and how much of it is done: the share of a writing
+// stage that reads no input and knows no size ahead (an OBJ's text). Added to
+// every thousand solids or so, from any thread.
+void progress_replay_total(uint64_t work);
+void progress_replayed(uint64_t work);
+
 // What the line says at one moment.
 struct progress_state {
   export_stage stage;
