@@ -607,7 +607,8 @@ TEST(ExportTest, ScalesBeyondTheFloatsAndMtlNamesAnObjCannotHoldAreRefused) {
   }
   // By the system's own separator, a backslash on Windows.
   ASSERT_TRUE(std::filesystem::create_directory(dir.file("my shapes")));
-  const std::string obj = dir.file("my shapes") + char(std::filesystem::path::preferred_separator) + "shape.obj";
+  const std::string obj =
+      dir.file("my shapes") + char(std::filesystem::path::preferred_separator) + "shape.obj";
   const command_result spaced = export_file(input, obj);
   EXPECT_EQ(spaced.status, 0) << spaced.output;
   EXPECT_NE(read_file(dir.file("my shapes/shape.obj")).find("\nmtllib shape.mtl\n"), std::string::npos);
