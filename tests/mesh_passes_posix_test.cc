@@ -20,7 +20,7 @@ namespace {
 
 // A format that keeps each solid's kind and first position, and may do
 // something of its own between the counting and the writing pass.
-class kept_solids : public mesh_format {
+class kept_solids : public mesh_writer {
  public:
   kept_solids(bool kind_by_kind, std::function<void()> between = {})
       : kind_by_kind_(kind_by_kind), between_(std::move(between)) {}

@@ -52,7 +52,7 @@ struct mesh_part : glb_mesh_part {
   uint64_t vertices = 0, triangles = 0;
 };
 
-class instance_writer : public mesh_format {
+class instance_writer : public mesh_writer {
  public:
   instance_writer(output_buffer& out, const export_options& options)
       : out_(out), writer_(out), unit_(make_unit_solids(options.resolution)), scale_(options.scale) {}

@@ -75,7 +75,7 @@ std::string json_of(const kind_layout* kinds, uint64_t bin_bytes) {
   return padded(json);
 }
 
-class glb_writer : public mesh_format {
+class glb_writer : public mesh_writer {
  public:
   explicit glb_writer(output_buffer& out) : out_(out), writer_(out) {}
 

@@ -35,7 +35,7 @@ std::string padded(std::string json) {
 
 void put_u32(char* at, uint32_t v) { std::memcpy(at, &v, 4); }
 
-uint64_t put_glb_head(output_buffer& out, const mesh_format& format, const std::string& json,
+uint64_t put_glb_head(output_buffer& out, const mesh_writer& format, const std::string& json,
                       uint64_t bin_bytes, const char* too_large) {
   const uint64_t total = GLB_HEADER_BYTES + GLB_CHUNK_HEADER_BYTES + json.size() +
                          (bin_bytes ? GLB_CHUNK_HEADER_BYTES + bin_bytes : 0);

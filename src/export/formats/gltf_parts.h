@@ -29,7 +29,7 @@ void put_u32(char* at, uint32_t v);
 // bin_bytes is not 0; throws mesh_error with too_large when the file would pass
 // the 4 GiB its 32-bit length can say, or the room format has. Returns where
 // the BIN chunk's data starts.
-uint64_t put_glb_head(output_buffer& out, const mesh_format& format, const std::string& json,
+uint64_t put_glb_head(output_buffer& out, const mesh_writer& format, const std::string& json,
                       uint64_t bin_bytes, const char* too_large);
 
 // The .glb of options.instances: spheres and cylinders as instances.

@@ -175,7 +175,7 @@ std::string header_answers(const vo_source& input) {
   return json + "]";
 }
 
-class page_writer : public mesh_format {
+class page_writer : public mesh_writer {
  public:
   page_writer(output_buffer& out, double scale) : out_(out), scale_(scale) {
     for (kind_data& kind : kinds_) {

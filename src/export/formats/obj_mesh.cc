@@ -90,7 +90,7 @@ struct normal_lines {
   std::string text;
 };
 
-class obj_writer : public mesh_format {
+class obj_writer : public mesh_writer {
  public:
   obj_writer(output_buffer& out, const std::string& mtl_name) : out_(out), mtl_name_(mtl_name) {}
 

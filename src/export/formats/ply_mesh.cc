@@ -33,7 +33,7 @@ uint64_t positions(const mesh_totals& totals, solid_kind kind) {
   return kind == CONES ? cone_positions(k.vertices, k.triangles) : k.vertices;
 }
 
-class ply_writer : public mesh_format {
+class ply_writer : public mesh_writer {
  public:
   explicit ply_writer(output_buffer& out) : out_(out), writer_(out) {}
 

@@ -35,7 +35,7 @@ T unit_normal(const float* a, const float* b, const float* c, float* to) {
   return n;
 }
 
-class stl_writer : public mesh_format {
+class stl_writer : public mesh_writer {
  public:
   explicit stl_writer(output_buffer& out) : out_(out), writer_(out), facets_(writer_, 84) {}
 

@@ -100,7 +100,7 @@ struct kind_tables {
 
 class solid_feed : public solid_sink {
  public:
-  solid_feed(const export_options& options, const unit_solids& unit, mesh_format& format,
+  solid_feed(const export_options& options, const unit_solids& unit, mesh_writer& format,
              merge_budget& budget, const hash_key& key)
       : options_(options),
         format_(format),
@@ -314,7 +314,7 @@ class solid_feed : public solid_sink {
   }
 
   const export_options& options_;
-  mesh_format& format_;
+  mesh_writer& format_;
   const unit_solids& unit_;
   kind_tables seen_[KINDS];
   merge_log merged_[KINDS];       // in a counting pass: the numbers of the records merged
@@ -454,7 +454,7 @@ std::vector<solid_feed*> all_of(const std::vector<std::unique_ptr<solid_feed>>& 
 
 // The writing pass of a format that takes its kinds one by one, from the feeds'
 // spills: feed k holds kind k.
-mesh_totals replay_kind_by_kind(std::vector<std::unique_ptr<solid_feed>>& feeds, mesh_format& format,
+mesh_totals replay_kind_by_kind(std::vector<std::unique_ptr<solid_feed>>& feeds, mesh_writer& format,
                                 const mesh_totals& counted) {
   mesh_totals totals{};
   for (int kind = 0; kind < KINDS; ++kind) {
@@ -499,7 +499,7 @@ std::string plural(uint64_t count, const char* one, const char* many) {
 
 }  // namespace
 
-export_result export_mesh(const vo_source& input, mesh_format& format, const export_options& options) {
+export_result export_mesh(const vo_source& input, mesh_writer& format, const export_options& options) {
   const unit_solids unit = make_unit_solids(options.resolution);
   merge_budget budget(options.merge_bytes);
   const hash_key key = random_hash_key();

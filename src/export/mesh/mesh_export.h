@@ -8,4 +8,4 @@
 // Throws what the reader throws, and mesh_error when the mesh cannot be written.
 // Memory stays flat but for the duplicate merging's tables. The summary counts
 // vertices, faces, the solids of each kind and the duplicates merged.
-export_result export_mesh(const vo_source& input, mesh_format& format, const export_options& options);
+export_result export_mesh(const vo_source& input, mesh_writer& format, const export_options& options);

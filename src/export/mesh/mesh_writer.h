@@ -47,9 +47,9 @@ inline void require_little_endian() {
   if (first != 1) throw mesh_error("binary meshes are written on little-endian machines only");
 }
 
-class mesh_format {
+class mesh_writer {
  public:
-  virtual ~mesh_format() = default;
+  virtual ~mesh_writer() = default;
   // Whether begin needs the totals, which then come from a counting pass.
   virtual bool needs_sizes() const { return false; }
   // Whether the solids come kind by kind, each kind from a pass of its own.
