@@ -158,21 +158,17 @@ class solid_feed : public solid_sink {
   }
 
   // The writing pass from the spill of the counting pass, after start_pass.
-  void replay(const mesh_totals& counted) {
+  void replay() {
     for (merge_log& log : merged_) log.clear();
-    // The progress line's measure of the writing: each solid's share of the
-    // counted vertices and triangles, told every thousand solids or so.
-    double weight[KINDS], untold = 0;
-    for (int k = 0; k < KINDS; ++k) {
-      const kind_totals& kind = counted.kind[k];
-      weight[k] = kind.solids != 0 ? double(kind.vertices + kind.triangles) / double(kind.solids) : 0;
-    }
+    // The progress line's measure of the writing: the vertices and triangles
+    // written, told every thousand solids or so.
+    uint64_t told = totals_.vertices() + totals_.triangles();
     unsigned solids = 0;
     spill_.replay([&](int kind, const uint64_t* words) {
-      untold += weight[kind];
       if (++solids % 1024 == 0) {
-        progress_replayed(uint64_t(untold));
-        untold -= std::floor(untold);
+        const uint64_t done = totals_.vertices() + totals_.triangles();
+        progress_replayed(done - told);
+        told = done;
       }
       if (kind == SPHERES) {
         sphere_record s;
@@ -426,9 +422,9 @@ mesh_totals read_pass(const vo_source& input, const std::vector<solid_feed*>& fe
 mesh_totals replay_pass(std::vector<std::unique_ptr<solid_feed>>& feeds, const mesh_totals& counted) {
   std::vector<std::exception_ptr> failures(feeds.size());
   for (size_t i = 0; i < feeds.size(); ++i) feeds[i]->start_pass(feeds.size() == 1 ? -1 : int(i), false);
-  run_side_by_side(feeds.size(), [&feeds, &failures, &counted](size_t i) {
+  run_side_by_side(feeds.size(), [&feeds, &failures](size_t i) {
     try {
-      feeds[i]->replay(counted);
+      feeds[i]->replay();
     } catch (...) {
       failures[i] = std::current_exception();
     }
@@ -460,7 +456,7 @@ mesh_totals replay_kind_by_kind(std::vector<std::unique_ptr<solid_feed>>& feeds,
   for (int kind = 0; kind < KINDS; ++kind) {
     format.begin_kind(solid_kind(kind));
     feeds[size_t(kind)]->start_pass(kind, false);
-    feeds[size_t(kind)]->replay(counted);
+    feeds[size_t(kind)]->replay();
     add_to(totals, feeds[size_t(kind)]->totals());
   }
   totals.merged = counted.merged;
